@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The persistent preference store: integers, decimals and strings under string keys. A key holds one
+// kind at a time; reading it as another kind gives the default. Save writes the whole store as one file,
+// replaced atomically.
+class Prefs {
+public:
+    // Loads the store from file (empty when the file is missing; a corrupt file is moved aside).
+    static void Open(const std::filesystem::path& file);
+    static void Close();
+    static const std::filesystem::path& File();
+
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static float GetFloat(std::string_view key, float defaultValue = 0);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = {});
+    static void SetInt(std::string_view key, int value);
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string_view value);
+
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    static bool Save();
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#include "engine/core/Worker.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+namespace {
+
+std::mutex g_mutex;
+std::vector<std::thread> g_threads;
+std::atomic<int> g_running{0};
+
+}  // namespace
+
+void Worker::Launch(std::function<void()> work) {
+    ++g_running;
+    std::lock_guard lock(g_mutex);
+    g_threads.emplace_back([work = std::move(work)] {
+        work();
+        --g_running;
+    });
+}
+
+void Worker::JoinAll() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(g_mutex);
+        threads.swap(g_threads);
+    }
+    for (auto& thread : threads) thread.join();
+}
+
+int Worker::Running() { return g_running.load(); }
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <type_traits>
+
+#include "engine/core/Task.h"
+
+namespace engine {
+
+// Runs work off the main thread. Every worker is joined when the engine stops.
+class Worker {
+public:
+    static void Launch(std::function<void()> work);
+    static void JoinAll();
+    static int Running();
+
+    // Runs fn on a worker; the task finishes on the main thread with fn's result or failure.
+    template <class F, class R = std::invoke_result_t<F>>
+    static Task<R> Run(F fn) {
+        TaskSource<R> source;
+        Launch([source, fn = std::move(fn)]() mutable {
+            try {
+                if constexpr (std::is_void_v<R>) {
+                    fn();
+                    source.SetResult();
+                } else {
+                    source.SetResult(fn());
+                }
+            } catch (...) {
+                source.SetError(std::current_exception());
+            }
+        });
+        return source.GetTask();
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/AtomicFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "support/TempDir.h"
+
+using engine::Prefs;
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void TearDown() override { Prefs::Close(); }
+    testsupport::TempDir dir;
+};
+
+TEST_F(PrefsTest, ValuesSurviveARestartWithTheirKinds) {
+    Prefs::Open(dir / "prefs.json");
+    Prefs::SetInt("PageCount", 6);
+    Prefs::SetFloat("Volume", 0.25f);
+    Prefs::SetString("Language", "Español");
+    Prefs::SetInt("Doomed", 1);
+    Prefs::DeleteKey("Doomed");
+    ASSERT_TRUE(Prefs::Save());
+
+    Prefs::Close();
+    Prefs::Open(dir / "prefs.json");
+    EXPECT_EQ(Prefs::GetInt("PageCount", 4), 6);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("Volume", 1), 0.25f);
+    EXPECT_EQ(Prefs::GetString("Language"), "Español");
+    EXPECT_FALSE(Prefs::HasKey("Doomed"));
+    EXPECT_EQ(Prefs::GetInt("Missing", 7), 7);
+    EXPECT_EQ(Prefs::GetInt("Language", 3), 3) << "a key read as another kind gives the default";
+}
+
+TEST_F(PrefsTest, AFailedWriteLeavesThePreviousFile) {
+    Prefs::Open(dir / "prefs.json");
+    Prefs::SetInt("PageCount", 6);
+    ASSERT_TRUE(Prefs::Save());
+    const std::string before = ReadAll(dir / "prefs.json");
+
+    // A folder where the temporary file must go makes the write fail for real.
+    std::filesystem::create_directory(engine::AtomicFile::TempPathFor(dir / "prefs.json"));
+    Prefs::SetInt("PageCount", 9);
+    engine::LogCapture log;
+    EXPECT_FALSE(Prefs::Save());
+    EXPECT_TRUE(log.Contains("prefs.json"));
+    EXPECT_EQ(ReadAll(dir / "prefs.json"), before);
+}
+
+TEST_F(PrefsTest, ACorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
+    std::ofstream(dir / "prefs.json") << "{\"PageCount\": {\"int\": 6}, truncated";
+    engine::LogCapture log;
+    Prefs::Open(dir / "prefs.json");
+    EXPECT_FALSE(Prefs::HasKey("PageCount"));
+    EXPECT_TRUE(log.Contains("corrupt"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "prefs.json.corrupt"));
+    Prefs::SetInt("PageCount", 2);
+    EXPECT_TRUE(Prefs::Save());
+}
+
+}  // namespace
