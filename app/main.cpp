@@ -1,1 +1,44 @@
-int main() { return 0; }
+#include <SDL_main.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/TestScene.h"
+#include "engine/core/Log.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/TreeDump.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error;
+    auto line = quilby::CommandLine::Parse(arguments, error);
+    if (!line) {
+        std::fprintf(stderr, "quilby: %s\n%s", error.c_str(), quilby::CommandLine::Usage().c_str());
+        return 2;
+    }
+    if (line->showHelp) {
+        std::printf("%s", quilby::CommandLine::Usage().c_str());
+        return 0;
+    }
+
+    engine::Engine engine(line->engine);
+    if (!engine.Ok()) return 1;
+    if (!line->inputScript.empty()) {
+        try {
+            engine.SetInputScript(engine::InputScript::Load(line->inputScript));
+        } catch (const engine::InputScript::ParseError& parseError) {
+            engine::Log::Error(parseError.what());
+            return 2;
+        }
+    }
+    if (!line->screenshot.empty()) engine.SetFinalScreenshot(line->screenshot);
+    quilby::TestScene::Build(engine.GetScene());
+
+    int exitCode = engine.Run();
+    if (!line->screenshot.empty() && !std::filesystem::exists(line->screenshot)) exitCode = 1;
+    if (!line->dumpTree.empty() && !engine::TreeDump::Write(engine.GetScene(), line->dumpTree)) exitCode = 1;
+    return exitCode;
+}

@@ -9,6 +9,7 @@ namespace engine {
 
 class Node;
 class CloneMap;
+class PropertyReader;
 
 // A piece of data or behaviour attached to a node. Copying a component (as Instantiate does) copies its
 // settings, never its attachment: the copy belongs to no node until it is added to one.
@@ -28,6 +29,8 @@ public:
     virtual std::unique_ptr<Component> Clone() const = 0;
     // Called on a clone once its whole tree is copied, so references into the copied tree can follow it.
     virtual void RemapReferences(const CloneMap&) {}
+    // Takes the properties a layout file gives this component, once the layout's whole tree exists.
+    virtual void ReadProperties(const PropertyReader&) {}
 
 protected:
     // Called when the component is attached to its node, before any lifecycle call.

@@ -24,9 +24,13 @@ void RunCaught(const std::function<void()>& action) {
 
 }  // namespace
 
-void MainThread::Bind() { g_mainThread = std::this_thread::get_id(); }
+void MainThread::Bind() {
+    g_mainThread = std::this_thread::get_id();
+}
 
-bool MainThread::IsCurrent() { return std::this_thread::get_id() == g_mainThread; }
+bool MainThread::IsCurrent() {
+    return std::this_thread::get_id() == g_mainThread;
+}
 
 void MainThread::Post(std::function<void()> action) {
     if (IsCurrent()) {

@@ -25,7 +25,9 @@ Node* Node::Create(std::string name, Node* parent) {
     return parent->Adopt(std::make_unique<Node>(std::move(name)));
 }
 
-std::unique_ptr<Node> Node::CreateDetached(std::string name) { return std::make_unique<Node>(std::move(name)); }
+std::unique_ptr<Node> Node::CreateDetached(std::string name) {
+    return std::make_unique<Node>(std::move(name));
+}
 
 bool Node::ActiveInHierarchy() const {
     for (const Node* node = this; node; node = node->parent_) {
@@ -71,7 +73,8 @@ Node* Node::Adopt(std::unique_ptr<Node> child, int index) {
 std::unique_ptr<Node> Node::Release() {
     if (!parent_) return nullptr;
     auto& siblings = parent_->children_;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& owned) { return owned.get() == this; });
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [&](const auto& owned) { return owned.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
     Scene* oldScene = scene_;

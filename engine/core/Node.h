@@ -67,7 +67,8 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& component : components_) {
-            if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->IsDestroyed()) return typed;
+            if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->IsDestroyed())
+                return typed;
         }
         return nullptr;
     }

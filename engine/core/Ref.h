@@ -24,7 +24,8 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* object) : object_(object), watch_(object ? object->GetLifetime().Watch() : std::weak_ptr<const void>{}) {}
+    Ref(T* object)
+        : object_(object), watch_(object ? object->GetLifetime().Watch() : std::weak_ptr<const void>{}) {}
 
     T* Get() const { return watch_.expired() ? nullptr : object_; }
     T* operator->() const { return Get(); }

@@ -20,7 +20,9 @@ detail::WaitAwaiter WaitForSeconds(double seconds) {
     return {std::move(wait)};
 }
 
-detail::WaitAwaiter WaitFrame() { return {NextFrameWait(RoutineWait::Kind::NextFrame)}; }
+detail::WaitAwaiter WaitFrame() {
+    return {NextFrameWait(RoutineWait::Kind::NextFrame)};
+}
 
 detail::WaitAwaiter WaitForEndOfFrame() {
     RoutineWait wait;

@@ -30,7 +30,9 @@ void LogRoutineError(const std::exception_ptr& error) {
 
 }  // namespace
 
-RoutineScheduler::~RoutineScheduler() { entries_.clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    entries_.clear();
+}
 
 RoutineHandle RoutineScheduler::Start(Behaviour* host, Routine routine) {
     if (!routine.Valid() || routine.Done()) return {};
@@ -66,17 +68,21 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 }
 
 int RoutineScheduler::Count() const {
-    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
-                                          [](const Entry& entry) { return entry.host && !entry.routine.Done(); }));
+    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& entry) {
+        return entry.host && !entry.routine.Done();
+    }));
 }
 
 bool RoutineScheduler::IsReady(const RoutineWait& wait, bool endOfFramePass) const {
     if (wait.kind == RoutineWait::Kind::EndOfFrame) return endOfFramePass && Time::frameCount() >= wait.frame;
     if (endOfFramePass || Time::frameCount() < wait.frame) return false;
     switch (wait.kind) {
-        case RoutineWait::Kind::Seconds: return Time::time() + kTimeTolerance >= wait.until;
-        case RoutineWait::Kind::Until: return !wait.predicate || wait.predicate();
-        default: return true;
+        case RoutineWait::Kind::Seconds:
+            return Time::time() + kTimeTolerance >= wait.until;
+        case RoutineWait::Kind::Until:
+            return !wait.predicate || wait.predicate();
+        default:
+            return true;
     }
 }
 

@@ -22,7 +22,9 @@ Scene::~Scene() {
     if (g_current == this) g_current = nullptr;
 }
 
-Scene* Scene::Current() { return g_current; }
+Scene* Scene::Current() {
+    return g_current;
+}
 
 void Scene::Update() {
     ++updating_;
@@ -69,19 +71,23 @@ void Scene::FlushDestroyed() {
 }
 
 int Scene::RunningBehaviourCount() const {
-    return static_cast<int>(std::count_if(running_.begin(), running_.end(), [](auto* b) { return b != nullptr; }));
+    return static_cast<int>(
+        std::count_if(running_.begin(), running_.end(), [](auto* b) { return b != nullptr; }));
 }
 
 void Scene::RefreshSubtree(Node* node) {
     for (size_t i = 0; i < node->components_.size(); ++i) {
-        if (auto* behaviour = dynamic_cast<Behaviour*>(node->components_[i].get())) RefreshBehaviour(behaviour);
+        if (auto* behaviour = dynamic_cast<Behaviour*>(node->components_[i].get()))
+            RefreshBehaviour(behaviour);
     }
     for (size_t i = 0; i < node->children_.size(); ++i) RefreshSubtree(node->children_[i].get());
 }
 
 void Scene::RefreshBehaviour(Behaviour* behaviour) {
     Node* node = behaviour->GetNode();
-    auto live = [&] { return node->GetScene() == this && node->ActiveInHierarchy() && !behaviour->IsDestroyed(); };
+    auto live = [&] {
+        return node->GetScene() == this && node->ActiveInHierarchy() && !behaviour->IsDestroyed();
+    };
     if (live() && !behaviour->awoken_) {
         behaviour->awoken_ = true;
         behaviour->Awake();
@@ -100,7 +106,8 @@ void Scene::RefreshBehaviour(Behaviour* behaviour) {
 void Scene::StopSubtree(Node* node) {
     for (auto& child : node->children_) StopSubtree(child.get());
     for (size_t i = 0; i < node->components_.size(); ++i) {
-        if (auto* behaviour = dynamic_cast<Behaviour*>(node->components_[i].get())) StopBehaviour(behaviour, true);
+        if (auto* behaviour = dynamic_cast<Behaviour*>(node->components_[i].get()))
+            StopBehaviour(behaviour, true);
     }
     node->lifetime_.End();
     for (auto& component : node->components_) component->lifetime_.End();

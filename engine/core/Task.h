@@ -130,11 +130,12 @@ public:
 
     template <class... Value>
     void SetResult(Value&&... value) const {
-        MainThread::Post([state = state_, stored = detail::TaskStored<T>(std::forward<Value>(value)...)]() mutable {
-            if (state->done) return;
-            state->value.emplace(std::move(stored));
-            state->Finish();
-        });
+        MainThread::Post(
+            [state = state_, stored = detail::TaskStored<T>(std::forward<Value>(value)...)]() mutable {
+                if (state->done) return;
+                state->value.emplace(std::move(stored));
+                state->Finish();
+            });
     }
     void SetError(std::exception_ptr error) const {
         MainThread::Post([state = state_, error] {

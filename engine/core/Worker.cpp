@@ -32,6 +32,8 @@ void Worker::JoinAll() {
     for (auto& thread : threads) thread.join();
 }
 
-int Worker::Running() { return g_running.load(); }
+int Worker::Running() {
+    return g_running.load();
+}
 
 }  // namespace engine

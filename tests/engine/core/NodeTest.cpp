@@ -50,7 +50,8 @@ TEST_F(NodeTest, LifecycleRunsInOrderAcrossActivationAndDestroy) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
     frames.Step();
     frames.Step();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.Update"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.Update"}));
 
     g_calls.clear();
     node->SetActive(false);

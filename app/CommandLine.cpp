@@ -1,0 +1,87 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace quilby {
+namespace {
+
+bool ParseNumber(const std::string& text, double& out) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    double w = 0, h = 0;
+    if (!ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
+    if (w < 16 || h < 16 || w > 16384 || h > 16384) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+}  // namespace
+
+std::string CommandLine::Usage() {
+    return "usage: quilby [options]\n"
+           "  --headless             draw off-screen with no display and no sound device\n"
+           "  --size WxH             rendering size in pixels\n"
+           "  --data-dir DIR         keep the data folder in DIR\n"
+           "  --log FILE             also write the log to FILE\n"
+           "  --run-for SECONDS      stop after this much time on the engine clock\n"
+           "  --fixed-step SECONDS   advance the clock this much per frame without waiting\n"
+           "  --input FILE           play a timed script of taps, holds, drags and keys\n"
+           "  --screenshot FILE      save a PNG of the last frame\n"
+           "  --dump-tree FILE       save the node tree as JSON at exit\n";
+}
+
+std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, std::string& error) {
+    CommandLine line;
+    line.engine.title = "Quilby";
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& flag = arguments[i];
+        auto value = [&]() -> const std::string* {
+            if (i + 1 >= arguments.size()) {
+                error = flag + " needs a value";
+                return nullptr;
+            }
+            return &arguments[++i];
+        };
+        const std::string* text = nullptr;
+        if (flag == "--headless") {
+            line.engine.headless = true;
+        } else if (flag == "--help" || flag == "-h") {
+            line.showHelp = true;
+        } else if (flag == "--size") {
+            if (!(text = value())) return std::nullopt;
+            if (!ParseSize(*text, line.engine.width, line.engine.height)) {
+                error = "--size takes WIDTHxHEIGHT in pixels, not " + *text;
+                return std::nullopt;
+            }
+        } else if (flag == "--data-dir" || flag == "--log" || flag == "--input" || flag == "--screenshot" ||
+                   flag == "--dump-tree") {
+            if (!(text = value())) return std::nullopt;
+            std::filesystem::path path(*text);
+            if (flag == "--data-dir") line.engine.dataDir = path;
+            if (flag == "--log") line.engine.logFile = path;
+            if (flag == "--input") line.inputScript = path;
+            if (flag == "--screenshot") line.screenshot = path;
+            if (flag == "--dump-tree") line.dumpTree = path;
+        } else if (flag == "--run-for" || flag == "--fixed-step") {
+            if (!(text = value())) return std::nullopt;
+            double seconds = 0;
+            if (!ParseNumber(*text, seconds) || seconds <= 0) {
+                error = flag + " takes a positive number of seconds, not " + *text;
+                return std::nullopt;
+            }
+            (flag == "--run-for" ? line.engine.runFor : line.engine.fixedStep) = seconds;
+        } else {
+            error = "unknown option " + flag;
+            return std::nullopt;
+        }
+    }
+    return line;
+}
+
+}  // namespace quilby

@@ -1,0 +1,294 @@
+#include "engine/media/GifDecoder.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/media/GifLzwDecoder.h"
+
+namespace engine {
+namespace {
+
+// Bounds that keep a hostile file from asking for unbounded memory; every frame is kept at full size.
+constexpr int kMaxSide = 8192;
+constexpr std::size_t kMaxDecodedBytes = std::size_t{512} << 20;
+
+enum class Disposal { Keep, RestoreBackground, RestorePrevious };
+
+struct FrameControl {
+    Disposal disposal = Disposal::Keep;
+    float delay = 0;
+    int transparentIndex = -1;
+};
+
+struct ImageRect {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+using Palette = std::vector<std::uint8_t>;  // RGB triples
+
+// A cursor over the file's bytes; every read fails once the bytes run out.
+class ByteCursor {
+  public:
+    explicit ByteCursor(std::string_view bytes) : bytes_(bytes) {}
+
+    std::optional<int> Byte() {
+        if (at_ >= bytes_.size()) return std::nullopt;
+        return static_cast<std::uint8_t>(bytes_[at_++]);
+    }
+    std::optional<int> Word() {
+        auto low = Byte();
+        auto high = Byte();
+        if (!low || !high) return std::nullopt;
+        return *low | (*high << 8);
+    }
+    std::optional<std::string_view> Take(std::size_t count) {
+        if (bytes_.size() - at_ < count) return std::nullopt;
+        auto taken = bytes_.substr(at_, count);
+        at_ += count;
+        return taken;
+    }
+    // Joins a run of sub-blocks up to its empty terminator.
+    std::optional<std::string> SubBlocks() {
+        std::string joined;
+        while (true) {
+            auto size = Byte();
+            if (!size) return std::nullopt;
+            if (*size == 0) return joined;
+            auto block = Take(static_cast<std::size_t>(*size));
+            if (!block) return std::nullopt;
+            joined += *block;
+        }
+    }
+
+  private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+// Reads a GIF block by block, drawing each image onto a full-size canvas.
+class GifReader {
+  public:
+    explicit GifReader(std::string_view bytes) : in_(bytes) {}
+
+    GifAnimation Read() {
+        if (!ReadHeader()) return {};
+        while (true) {
+            auto introducer = in_.Byte();
+            if (!introducer) return Stop("the file ends before its trailer");
+            if (*introducer == 0x3B) return std::move(animation_);
+            if (*introducer == 0x21) {
+                if (!ReadExtension()) return Stop("an extension is cut short");
+            } else if (*introducer == 0x2C) {
+                if (!ReadImage()) return Stop("an image is cut short");
+                if (decodedBytes_ > kMaxDecodedBytes)
+                    return Stop("the frames exceed the memory allowed for one GIF");
+            } else {
+                return Stop("an unknown block follows");
+            }
+        }
+    }
+
+    const std::string& Problem() const { return problem_; }
+
+  private:
+    bool ReadHeader() {
+        auto signature = in_.Take(6);
+        if (!signature || (*signature != "GIF87a" && *signature != "GIF89a")) return Fail("not a GIF file");
+        auto width = in_.Word();
+        auto height = in_.Word();
+        auto flags = in_.Byte();
+        auto background = in_.Byte();
+        auto aspect = in_.Byte();
+        if (!width || !height || !flags || !background || !aspect) return Fail("the header is cut short");
+        if (*width <= 0 || *height <= 0 || *width > kMaxSide || *height > kMaxSide)
+            return Fail("the picture size " + std::to_string(*width) + "x" + std::to_string(*height) +
+                        " is not allowed");
+        width_ = *width;
+        height_ = *height;
+        canvas_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
+        if (*flags & 0x80) {
+            auto palette = ReadPalette(*flags & 0x07);
+            if (!palette) return Fail("the colour table is cut short");
+            globalPalette_ = std::move(*palette);
+        }
+        return true;
+    }
+
+    std::optional<Palette> ReadPalette(int sizeBits) {
+        auto bytes = in_.Take(std::size_t{3} << (sizeBits + 1));
+        if (!bytes) return std::nullopt;
+        return Palette(bytes->begin(), bytes->end());
+    }
+
+    bool ReadExtension() {
+        auto label = in_.Byte();
+        if (!label) return false;
+        auto data = in_.SubBlocks();
+        if (!data) return false;
+        if (*label == 0xF9 && data->size() >= 4) {
+            const auto flags = static_cast<std::uint8_t>((*data)[0]);
+            const int centiseconds =
+                static_cast<std::uint8_t>((*data)[1]) | (static_cast<std::uint8_t>((*data)[2]) << 8);
+            const int disposal = (flags >> 2) & 0x07;
+            control_.disposal = disposal == 2   ? Disposal::RestoreBackground
+                                : disposal == 3 ? Disposal::RestorePrevious
+                                                : Disposal::Keep;
+            control_.delay = static_cast<float>(centiseconds) / 100.0f;
+            control_.transparentIndex = (flags & 0x01) ? static_cast<std::uint8_t>((*data)[3]) : -1;
+        }
+        return true;
+    }
+
+    bool ReadImage() {
+        auto left = in_.Word();
+        auto top = in_.Word();
+        auto width = in_.Word();
+        auto height = in_.Word();
+        auto flags = in_.Byte();
+        if (!left || !top || !width || !height || !flags) return false;
+        const ImageRect rect{*left, *top, *width, *height};
+        const Palette* palette = &globalPalette_;
+        Palette localPalette;
+        if (*flags & 0x80) {
+            auto read = ReadPalette(*flags & 0x07);
+            if (!read) return false;
+            localPalette = std::move(*read);
+            palette = &localPalette;
+        }
+        auto minCodeSize = in_.Byte();
+        if (!minCodeSize) return false;
+        auto data = in_.SubBlocks();
+        if (!data) return false;
+
+        const std::size_t pixelCount =
+            static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
+        auto indices = GifLzwDecoder::Expand(*data, *minCodeSize, pixelCount);
+        const bool interlaced = (*flags & 0x40) != 0;
+        const std::vector<std::uint8_t> before =
+            control_.disposal == Disposal::RestorePrevious ? canvas_ : std::vector<std::uint8_t>{};
+        Draw(rect, indices, interlaced, *palette);
+        AddFrame();
+        Dispose(rect, before);
+        control_ = {};
+        return true;
+    }
+
+    // Image rows in the order they are stored: interlaced images store every 8th row from 0, every 8th
+    // from 4, every 4th from 2, then every 2nd from 1.
+    static std::vector<int> RowOrder(int height, bool interlaced) {
+        std::vector<int> rows;
+        rows.reserve(static_cast<std::size_t>(height));
+        if (!interlaced) {
+            for (int y = 0; y < height; ++y) rows.push_back(y);
+            return rows;
+        }
+        constexpr int kStarts[] = {0, 4, 2, 1};
+        constexpr int kSteps[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = kStarts[pass]; y < height; y += kSteps[pass]) rows.push_back(y);
+        return rows;
+    }
+
+    void Draw(const ImageRect& rect, const std::vector<std::uint8_t>& indices, bool interlaced,
+              const Palette& palette) {
+        const auto rows = RowOrder(rect.height, interlaced);
+        std::size_t next = 0;
+        for (int row : rows) {
+            for (int x = 0; x < rect.width; ++x, ++next) {
+                if (next >= indices.size()) return;
+                const int index = indices[next];
+                const int canvasX = rect.left + x;
+                const int canvasY = rect.top + row;
+                const bool outside = canvasX >= width_ || canvasY >= height_;
+                if (outside || index == control_.transparentIndex ||
+                    static_cast<std::size_t>(index) * 3 + 2 >= palette.size())
+                    continue;
+                std::uint8_t* pixel = CanvasPixel(canvasX, canvasY);
+                std::memcpy(pixel, &palette[static_cast<std::size_t>(index) * 3], 3);
+                pixel[3] = 255;
+            }
+        }
+    }
+
+    void Dispose(const ImageRect& rect, const std::vector<std::uint8_t>& before) {
+        if (control_.disposal == Disposal::RestorePrevious) {
+            canvas_ = before;
+        } else if (control_.disposal == Disposal::RestoreBackground) {
+            // As browsers do: the background shows through, so the area becomes transparent.
+            for (int y = rect.top; y < rect.top + rect.height && y < height_; ++y)
+                for (int x = rect.left; x < rect.left + rect.width && x < width_; ++x)
+                    std::memset(CanvasPixel(x, y), 0, 4);
+        }
+    }
+
+    void AddFrame() {
+        animation_.frames.push_back(Texture::FromPixels(width_, height_, canvas_));
+        animation_.delays.push_back(control_.delay);
+        decodedBytes_ += canvas_.size();
+    }
+
+    std::uint8_t* CanvasPixel(int x, int y) {
+        return &canvas_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                         static_cast<std::size_t>(x)) *
+                        4];
+    }
+
+    bool Fail(std::string problem) {
+        problem_ = std::move(problem);
+        return false;
+    }
+    // Ends early with whatever frames were completed.
+    GifAnimation Stop(std::string problem) {
+        problem_ = std::move(problem);
+        return std::move(animation_);
+    }
+
+    ByteCursor in_;
+    int width_ = 0;
+    int height_ = 0;
+    Palette globalPalette_;
+    std::vector<std::uint8_t> canvas_;
+    FrameControl control_;
+    GifAnimation animation_;
+    std::size_t decodedBytes_ = 0;
+    std::string problem_;
+};
+
+GifAnimation DecodeNamed(std::string_view bytes, const std::string& what) {
+    GifReader reader(bytes);
+    GifAnimation animation = reader.Read();
+    if (animation.Empty()) {
+        Log::Error("Could not decode the GIF " + what + ": " +
+                   (reader.Problem().empty() ? std::string("it holds no image") : reader.Problem()));
+    } else if (!reader.Problem().empty()) {
+        Log::Warning("The GIF " + what + " is damaged (" + reader.Problem() + "); keeping its first " +
+                     std::to_string(animation.frames.size()) + " frames");
+    }
+    return animation;
+}
+
+}  // namespace
+
+GifAnimation GifDecoder::Decode(std::string_view bytes) {
+    return DecodeNamed(bytes, "from memory");
+}
+
+GifAnimation GifDecoder::Load(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        Log::Error("Could not read the GIF " + path.string());
+        return {};
+    }
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return DecodeNamed(bytes, path.string());
+}
+
+}  // namespace engine

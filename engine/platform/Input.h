@@ -1,0 +1,91 @@
+#pragma once
+
+#include <SDL_keycode.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+union SDL_Event;
+
+namespace engine {
+
+enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
+
+struct Touch {
+    enum class Phase { Began, Moved, Stationary, Ended, Canceled };
+    long long id;
+    glm::vec2 position;  // screen pixels from the bottom-left
+    glm::vec2 delta;
+    Phase phase;
+};
+
+// The pointer, touch and key state of this frame, gathered from the platform's events (or from injected
+// ones: scripts and tests go through the same path). Positions are screen pixels from the bottom-left.
+class Input {
+public:
+    static glm::vec2 MousePosition() { return mousePosition_; }
+    static bool MousePresent() { return mousePresent_; }
+    static bool GetMouseButton(MouseButton button) { return buttons_[Index(button)].held; }
+    static bool GetMouseButtonDown(MouseButton button) { return buttons_[Index(button)].pressed; }
+    static bool GetMouseButtonUp(MouseButton button) { return buttons_[Index(button)].released; }
+    static glm::vec2 MouseScrollDelta() { return scroll_; }
+
+    static int TouchCount() { return static_cast<int>(touches_.size()); }
+    static const Touch& GetTouch(int index) { return touches_[static_cast<size_t>(index)]; }
+    static const std::vector<Touch>& Touches() { return touches_; }
+
+    static bool GetKey(SDL_Keycode key);
+    static bool GetKeyDown(SDL_Keycode key);
+    static bool GetKeyUp(SDL_Keycode key);
+    static bool ShiftHeld();
+    // Text typed this frame, and the text being composed by an input method.
+    static const std::string& InputString() { return text_; }
+    static const std::string& CompositionString() { return composition_; }
+
+    // Frame loop: ages last frame's state; then each event of this frame is handled, and the injected
+    // ones are applied.
+    static void BeginFrame();
+    static void HandleEvent(const SDL_Event& event);
+    static void ApplyInjected();
+    static void Reset();
+
+    // Injected events in screen pixels (from the bottom-left), taking effect in the next frame's input.
+    static void InjectMouseMove(glm::vec2 position);
+    static void InjectMouseButton(MouseButton button, bool down, glm::vec2 position);
+    static void InjectTouch(long long id, Touch::Phase phase, glm::vec2 position);
+    static void InjectKey(SDL_Keycode key, bool down);
+    static void InjectText(const std::string& text);
+
+private:
+    static void ApplyMouseMove(glm::vec2 position);
+    static void ApplyMouseButton(MouseButton button, bool down, glm::vec2 position);
+    static void ApplyTouch(long long id, Touch::Phase phase, glm::vec2 position);
+    static void ApplyKey(SDL_Keycode key, bool down, bool repeat);
+
+    struct ButtonState {
+        bool held, pressed, released;
+    };
+    struct KeyState {
+        SDL_Keycode key;
+        bool held, pressed, released;
+    };
+    static size_t Index(MouseButton button) { return static_cast<size_t>(button); }
+    static KeyState& Key(SDL_Keycode key);
+    static const KeyState* FindKey(SDL_Keycode key);
+    static glm::vec2 FromSdlPixels(float x, float y);
+
+    static inline glm::vec2 mousePosition_{0};
+    static inline bool mousePresent_ = false;
+    static inline ButtonState buttons_[3] = {};
+    static inline glm::vec2 scroll_{0};
+    static inline std::vector<Touch> touches_;
+    static inline std::vector<KeyState> keys_;
+    static inline std::string text_;
+    static inline std::string composition_;
+    static inline std::vector<std::function<void()>> injected_;
+};
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "engine/platform/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+// A 9:16 window as tall as most of the desktop allows.
+glm::ivec2 FittingPortraitSize() {
+    SDL_Rect usable{0, 0, 1920, 1080};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    int height = std::max(480, usable.h * 9 / 10);
+    return {height * 9 / 16, height};
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowSettings& settings) {
+    std::unique_ptr<Window> window(new Window());
+    bool opened = settings.headless ? window->OpenHeadless(settings) : window->OpenDesktop(settings);
+    if (!opened) return nullptr;
+    return window;
+}
+
+bool Window::OpenHeadless(const WindowSettings& settings) {
+    int width = settings.width > 0 ? settings.width : 1080;
+    int height = settings.height > 0 ? settings.height : 1920;
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface_) {
+        Log::Error(std::string("Could not make the off-screen surface: ") + SDL_GetError());
+        return false;
+    }
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        Log::Error(std::string("Could not make the software renderer: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool Window::OpenDesktop(const WindowSettings& settings) {
+    glm::ivec2 size = settings.width > 0 && settings.height > 0 ? glm::ivec2(settings.width, settings.height)
+                                                                : FittingPortraitSize();
+    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                               size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        Log::Error(std::string("Could not open the window: ") + SDL_GetError());
+        return false;
+    }
+    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (settings.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+    renderer_ = SDL_CreateRenderer(window_, -1, flags);
+    if (!renderer_) {
+        Log::Warning(std::string("No accelerated renderer, drawing in software: ") + SDL_GetError());
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) {
+        Log::Error(std::string("Could not make a renderer: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+Window::~Window() {
+    if (!rendererTaken_ && renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+SDL_Renderer* Window::TakeRenderer() {
+    rendererTaken_ = true;
+    return renderer_;
+}
+
+glm::ivec2 Window::PixelSize() const {
+    int width = 0, height = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &width, &height);
+    return {width, height};
+}
+
+void Window::Resize(int width, int height) {
+    if (window_) SDL_SetWindowSize(window_, width, height);
+}
+
+void Window::SetTitle(const std::string& title) {
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void Window::Present() {
+    if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+}  // namespace engine

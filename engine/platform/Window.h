@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace engine {
+
+struct WindowSettings {
+    std::string title = "Window";
+    // Rendering size in pixels; 0 picks a portrait window that fits the desktop.
+    int width = 0;
+    int height = 0;
+    // Draws into memory with the software renderer: no display needed.
+    bool headless = false;
+    bool vsync = false;
+};
+
+// The platform window (or, headless, an off-screen surface) and the SDL renderer that draws into it.
+class Window {
+public:
+    static std::unique_ptr<Window> Open(const WindowSettings& settings);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool Headless() const { return !window_; }
+    SDL_Window* Handle() const { return window_; }
+    // Hands the renderer over to its owner; made once.
+    SDL_Renderer* TakeRenderer();
+    glm::ivec2 PixelSize() const;
+    void Resize(int width, int height);
+    void SetTitle(const std::string& title);
+    void Present();
+
+private:
+    Window() = default;
+    bool OpenDesktop(const WindowSettings& settings);
+    bool OpenHeadless(const WindowSettings& settings);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool rendererTaken_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+class Graphic;
+class Node;
+class Scene;
+class Camera;
+class Canvas;
+
+// A clip rectangle in SDL pixels (top-left origin).
+struct PixelRect {
+    glm::vec2 min{-1e9f};
+    glm::vec2 max{1e9f};
+    bool Contains(glm::vec2 point) const {
+        return point.x >= min.x && point.y >= min.y && point.x < max.x && point.y < max.y;
+    }
+    PixelRect Intersect(const PixelRect& other) const {
+        return {glm::max(min, other.min), glm::min(max, other.max)};
+    }
+    bool Empty() const { return max.x <= min.x || max.y <= min.y; }
+};
+
+// One graphic as the frame draws it, in draw order.
+struct RenderItem {
+    Graphic* graphic;
+    glm::mat4 toPixels;  // from the node's units to SDL pixels
+    PixelRect clip;
+    bool clipped;
+    float alpha;        // product of the canvas groups above
+    bool interactable;  // every canvas group above is interactable
+    bool blocksRaycasts;
+};
+
+// The visible graphics of a scene in draw order: world canvases through the camera first, then overlay
+// canvases by sorting order; within a canvas, depth first with later siblings on top. Drawing walks it
+// forwards and pointer raycasts backwards.
+class RenderList {
+public:
+    void Build(const Scene& scene, const Camera* camera, glm::vec2 screenSize);
+    const std::vector<RenderItem>& Items() const { return items_; }
+
+    // Where a canvas's own units land in SDL pixels.
+    static glm::mat4 CanvasBase(const Canvas& canvas, const Camera* camera, glm::vec2 screenSize);
+    static void CollectCanvases(const Node& node, std::vector<Canvas*>& canvases);
+
+private:
+    struct Walk {
+        glm::mat4 toPixels;
+        PixelRect clip;
+        bool clipped;
+        float alpha;
+        bool interactable;
+        bool blocksRaycasts;
+    };
+    void Visit(const Node& node, Walk walk);
+
+    std::vector<RenderItem> items_;
+    std::vector<Canvas*> canvases_;
+};
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/RenderList.h"
+#include "engine/ui/Mesh.h"
+
+struct SDL_Renderer;
+struct SDL_Vertex;
+
+namespace engine {
+
+class Scene;
+class Texture;
+
+// Draws a scene's canvases with SDL_RenderGeometry: every graphic's meshes, after its node's mesh
+// effects, tinted by the canvas groups above it and clipped by the masks above it.
+class Renderer {
+public:
+    explicit Renderer(SDL_Renderer* renderer);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    SDL_Renderer* Handle() const { return renderer_; }
+    glm::ivec2 OutputSize() const;
+
+    void Render(const Scene& scene);
+    const RenderList& LastList() const { return list_; }
+
+    // A rectangle of what was last drawn (SDL pixels, top-left origin), as a texture.
+    std::shared_ptr<Texture> ReadPixels(int x, int y, int width, int height) const;
+    std::shared_ptr<Texture> ReadScreen() const;
+    bool SaveScreenshot(const std::filesystem::path& path) const;
+
+    int DrawCallsLastFrame() const { return drawCalls_; }
+
+private:
+    void Draw(const RenderItem& item);
+    void Submit(const MeshBatch& batch, const RenderItem& item);
+    void ApplyClip(const RenderItem& item);
+
+    SDL_Renderer* renderer_;
+    RenderList list_;
+    std::vector<MeshBatch> batches_;
+    std::vector<SDL_Vertex> vertices_;
+    bool clipActive_ = false;
+    PixelRect currentClip_;
+    int drawCalls_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,232 @@
+#include "engine/runtime/Engine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Worker.h"
+#include "engine/media/AudioMixer.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/LayoutRebuilder.h"
+
+namespace engine {
+namespace {
+
+Engine* g_engine = nullptr;
+// A stall (a debugger, a slow disk) must not make everything jump.
+constexpr double kMaxDelta = 0.25;
+
+}  // namespace
+
+Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
+    g_engine = this;
+    if (!settings_.logFile.empty() && !Log::SetFile(settings_.logFile))
+        Log::Error("Could not open the log file " + settings_.logFile.string());
+    MainThread::Bind();
+    Time::Reset();
+    Input::Reset();
+    TweenManager::Instance().Reset();
+    ok_ = StartPlatform();
+    OpenDataDir();
+    scene_ = std::make_unique<Scene>();
+    lastCounter_ = SDL_GetPerformanceCounter();
+}
+
+Engine::~Engine() {
+    Worker::JoinAll();
+    MainThread::RunPending();
+    scene_.reset();
+    TweenManager::Instance().Reset();
+    renderer_.reset();
+    window_.reset();
+    AudioMixer::Close();
+    Prefs::Close();
+    SDL_Quit();
+    Log::CloseFile();
+    if (g_engine == this) g_engine = nullptr;
+}
+
+Engine* Engine::Instance() { return g_engine; }
+
+bool Engine::StartPlatform() {
+    if (settings_.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    Uint32 systems = SDL_INIT_EVENTS | SDL_INIT_TIMER | (settings_.headless ? 0 : SDL_INIT_VIDEO);
+    if (SDL_Init(systems) != 0) {
+        Log::Error(std::string("Could not start SDL: ") + SDL_GetError());
+        return false;
+    }
+    WindowSettings windowSettings{settings_.title, settings_.width, settings_.height, settings_.headless, Time::VSync()};
+    window_ = Window::Open(windowSettings);
+    if (!window_) return false;
+    renderer_ = std::make_unique<Renderer>(window_->TakeRenderer());
+    glm::ivec2 size = window_->PixelSize();
+    Screen::SetSize(size.x, size.y);
+    if (float dpi = 0; !settings_.headless && SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0) Screen::SetDpi(dpi);
+    return true;
+}
+
+void Engine::OpenDataDir() {
+    dataDir_ = settings_.dataDir;
+    if (dataDir_.empty()) {
+        if (char* path = SDL_GetPrefPath(settings_.organization.c_str(), settings_.application.c_str())) {
+            dataDir_ = path;
+            SDL_free(path);
+        } else {
+            dataDir_ = std::filesystem::current_path() / "data";
+        }
+    }
+    std::error_code error;
+    std::filesystem::create_directories(dataDir_, error);
+    if (error) Log::Error("Could not make the data folder " + dataDir_.string() + ": " + error.message());
+    Prefs::Open(dataDir_ / "prefs.json");
+}
+
+double Engine::NextDelta() {
+    Uint64 now = SDL_GetPerformanceCounter();
+    double real = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
+    if (settings_.fixedStep > 0) return settings_.fixedStep;
+    return std::clamp(real, 0.0, kMaxDelta);
+}
+
+void Engine::Step() {
+    Time::BeginFrame(NextDelta());
+    // The frame that reaches the run time is the last one, and it is still drawn.
+    if (settings_.runFor > 0 && Time::time() + 1e-6 >= settings_.runFor) quit_ = true;
+    GatherInput();
+    EventSystem::Current().Process(GetScene());
+    scene_->Update();
+    scene_->Routines().Step();
+    TweenManager::Instance().Update(Time::deltaTime());
+    MainThread::RunPending();
+    scene_->FlushDestroyed();
+    LayoutRebuilder::RebuildAll(GetScene());
+    Draw();
+    scene_->Routines().StepEndOfFrame();
+    scene_->FlushDestroyed();
+}
+
+void Engine::StepFrames(int count) {
+    for (int i = 0; i < count && !quit_; ++i) Step();
+}
+
+void Engine::StepSeconds(double seconds) {
+    double step = settings_.fixedStep > 0 ? settings_.fixedStep : 1.0 / 60.0;
+    double saved = settings_.fixedStep;
+    settings_.fixedStep = step;
+    double end = Time::time() + seconds - 1e-6;
+    while (Time::time() < end && !quit_) Step();
+    settings_.fixedStep = saved;
+}
+
+void Engine::GatherInput() {
+    Input::BeginFrame();
+    Input::ApplyInjected();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) quit_ = true;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window_) {
+            glm::ivec2 size = window_->PixelSize();
+            Screen::SetSize(size.x, size.y);
+        }
+        Input::HandleEvent(event);
+    }
+    PlayScript();
+    Input::ApplyInjected();
+}
+
+void Engine::PlayScript() {
+    // Releases that finish last frame's taps and key presses.
+    for (const auto& held : heldForNextFrame_) {
+        glm::vec2 at = Screen::FromDesignTopLeft(held.position);
+        if (held.kind == InputScript::Event::Kind::Tap) Input::InjectMouseButton(MouseButton::Left, false, at);
+        if (held.kind == InputScript::Event::Kind::Key) Input::InjectKey(held.key, false);
+    }
+    heldForNextFrame_.clear();
+    if (!script_) return;
+    using Kind = InputScript::Event::Kind;
+    for (const auto& event : script_->TakeDue(Time::time())) {
+        glm::vec2 at = Screen::FromDesignTopLeft(event.position);
+        MouseButton button = event.rightButton ? MouseButton::Right : MouseButton::Left;
+        switch (event.kind) {
+            case Kind::Tap:
+                Input::InjectMouseButton(MouseButton::Left, true, at);
+                heldForNextFrame_.push_back(event);
+                break;
+            case Kind::Down: Input::InjectMouseButton(button, true, at); break;
+            case Kind::Up: Input::InjectMouseButton(button, false, at); break;
+            case Kind::Move: Input::InjectMouseMove(at); break;
+            case Kind::Touch: {
+                Touch::Phase phase = event.touchPhase == 0   ? Touch::Phase::Began
+                                     : event.touchPhase == 1 ? Touch::Phase::Moved
+                                                             : Touch::Phase::Ended;
+                Input::InjectTouch(event.touchId, phase, at);
+                break;
+            }
+            case Kind::Key:
+                Input::InjectKey(event.key, true);
+                heldForNextFrame_.push_back(event);
+                break;
+            case Kind::Text: Input::InjectText(event.text); break;
+            case Kind::Screenshot: screenshots_.emplace_back(event.text); break;
+        }
+    }
+}
+
+void Engine::Draw() {
+    if (!renderer_) return;
+    renderer_->Render(*scene_);
+    if (quit_ && !finalScreenshot_.empty()) screenshots_.push_back(finalScreenshot_);
+    SaveDueScreenshots();
+    for (auto& callback : frameDrawn_) callback();
+    if (window_) window_->Present();
+    WaitForFrameRate();
+}
+
+void Engine::SaveDueScreenshots() {
+    for (const auto& path : screenshots_) {
+        if (renderer_->SaveScreenshot(path))
+            Log::Info("Saved a screenshot to " + path.string());
+        else
+            Log::Error("Could not save a screenshot to " + path.string());
+    }
+    screenshots_.clear();
+}
+
+void Engine::WaitForFrameRate() {
+    if (settings_.fixedStep > 0 || settings_.headless || Time::VSync() || Time::TargetFrameRate() <= 0) return;
+    double frame = 1.0 / Time::TargetFrameRate();
+    double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) /
+                   static_cast<double>(SDL_GetPerformanceFrequency());
+    if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000));
+}
+
+int Engine::Run() {
+    while (!quit_) Step();
+    return exitCode_;
+}
+
+void Engine::Quit(int exitCode) {
+    quit_ = true;
+    exitCode_ = exitCode;
+}
+
+void Engine::SetInputScript(InputScript script) { script_ = std::move(script); }
+
+void Engine::SetFinalScreenshot(std::filesystem::path path) { finalScreenshot_ = std::move(path); }
+
+void Engine::ScreenshotAfterDraw(std::filesystem::path path) { screenshots_.push_back(std::move(path)); }
+
+void Engine::OnFrameDrawn(std::function<void()> callback) { frameDrawn_.push_back(std::move(callback)); }
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/EngineSettings.h"
+#include "engine/runtime/InputScript.h"
+
+namespace engine {
+
+class Scene;
+class Window;
+class Renderer;
+
+// Starts the platform, owns the window, renderer and scene, and runs frames in a fixed order: input and
+// pointer events, behaviours' Update, routines, tweens, posted main-thread actions, deferred destroys,
+// layout, drawing, routines waiting for the end of the frame.
+class Engine {
+public:
+    explicit Engine(EngineSettings settings);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Instance();
+
+    // False when the platform could not start; the reason is logged.
+    bool Ok() const { return ok_; }
+    const EngineSettings& Settings() const { return settings_; }
+    const std::filesystem::path& DataDir() const { return dataDir_; }
+    Scene& GetScene() { return *scene_; }
+    Renderer* GetRenderer() { return renderer_.get(); }
+    Window* GetWindow() { return window_.get(); }
+
+    // One frame: of the fixed step when set, else of the time since the last frame.
+    void Step();
+    void StepFrames(int count);
+    // Frames of the fixed step (or of 1/60 s without one) until this much engine time has passed.
+    void StepSeconds(double seconds);
+    // Runs until a quit is asked for, the window closes, or the run time is over. Returns the exit code.
+    int Run();
+    void Quit(int exitCode = 0);
+    bool QuitRequested() const { return quit_; }
+
+    void SetInputScript(InputScript script);
+    // Saves a PNG of the last frame of the run.
+    void SetFinalScreenshot(std::filesystem::path path);
+    // Saves a PNG of this frame once it is drawn.
+    void ScreenshotAfterDraw(std::filesystem::path path);
+    // Called after every frame is drawn.
+    void OnFrameDrawn(std::function<void()> callback);
+
+private:
+    bool StartPlatform();
+    void OpenDataDir();
+    double NextDelta();
+    void GatherInput();
+    void PlayScript();
+    void Draw();
+    void SaveDueScreenshots();
+    void WaitForFrameRate();
+
+    EngineSettings settings_;
+    bool ok_ = false;
+    bool quit_ = false;
+    int exitCode_ = 0;
+    std::filesystem::path dataDir_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Scene> scene_;
+    std::optional<InputScript> script_;
+    std::vector<InputScript::Event> heldForNextFrame_;
+    std::vector<std::filesystem::path> screenshots_;
+    std::filesystem::path finalScreenshot_;
+    std::vector<std::function<void()>> frameDrawn_;
+    unsigned long long lastCounter_ = 0;
+};
+
+}  // namespace engine

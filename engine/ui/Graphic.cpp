@@ -1,0 +1,17 @@
+#include "engine/ui/Graphic.h"
+
+#include "engine/core/Node.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+RectTransform* Graphic::Rect() const {
+    return RectTransform::Of(GetNode());
+}
+
+bool Graphic::HitTest(glm::vec2 localPoint) const {
+    auto* rect = Rect();
+    return rect && rect->GetRect().Contains(localPoint);
+}
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#include "engine/ui/LayoutRebuilder.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/LayoutUtility.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+namespace {
+
+LayoutGroup* GroupOf(const Node& node) {
+    for (auto* group : node.GetComponents<LayoutGroup>()) {
+        if (group->Enabled()) return group;
+    }
+    return nullptr;
+}
+
+bool HasController(const Node& node) {
+    for (auto* controller : node.GetComponents<LayoutController>()) {
+        if (controller->Enabled()) return true;
+    }
+    return false;
+}
+
+int Depth(const Node* node) {
+    int depth = 0;
+    for (; node; node = node->Parent()) ++depth;
+    return depth;
+}
+
+}  // namespace
+
+Node* LayoutRebuilder::RootOf(Node* node, const Node* stop) {
+    // A parent's group drives the node unless the node keeps out of layout.
+    while (node != stop && node->Parent() && GroupOf(*node->Parent()) && !LayoutUtility::IgnoresLayout(*node))
+        node = node->Parent();
+    return node;
+}
+
+void LayoutRebuilder::RebuildAll(Scene& scene) {
+    const auto& running = LayoutController::Running();
+    if (running.empty()) return;
+    std::vector<Node*> roots;
+    for (auto* controller : running) {
+        Node* node = controller->GetNode();
+        if (node->GetScene() == &scene && !node->IsDestroyed()) roots.push_back(RootOf(node, nullptr));
+    }
+    Rebuild(std::move(roots));
+}
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) {
+    Node* top = rect ? rect->GetNode() : nullptr;
+    if (!top) {
+        Log::Error("A layout rebuild was asked for without a rectangle");
+        return;
+    }
+    std::vector<Node*> controlled;
+    CollectControlled(*top, controlled);
+    std::vector<Node*> roots;
+    for (Node* node : controlled) roots.push_back(RootOf(node, top));
+    Rebuild(std::move(roots));
+}
+
+void LayoutRebuilder::CollectControlled(Node& node, std::vector<Node*>& found) {
+    if (!node.ActiveSelf() || node.IsDestroyed()) return;
+    if (HasController(node)) found.push_back(&node);
+    for (const auto& child : node.Children()) CollectControlled(*child, found);
+}
+
+void LayoutRebuilder::Rebuild(std::vector<Node*> roots) {
+    std::vector<std::pair<int, Node*>> ordered;
+    ordered.reserve(roots.size());
+    for (Node* root : roots) ordered.emplace_back(Depth(root), root);
+    std::sort(ordered.begin(), ordered.end());
+    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+    for (auto& [depth, root] : ordered) {
+        if (!RectTransform::Of(root)) continue;
+        for (int axis = 0; axis < 2; ++axis) {
+            CalculateInputs(*root, axis);
+            Apply(*root, axis);
+        }
+    }
+}
+
+void LayoutRebuilder::CalculateInputs(Node& node, int axis) {
+    LayoutGroup* group = GroupOf(node);
+    if (!group) return;
+    for (auto* child : group->LayoutChildren()) CalculateInputs(*child->GetNode(), axis);
+    group->CalculateLayoutInput(axis);
+}
+
+void LayoutRebuilder::Apply(Node& node, int axis) {
+    // A node sizes itself before its group places the children in that size.
+    for (auto* fitter : node.GetComponents<ContentSizeFitter>()) {
+        if (fitter->Enabled()) fitter->SetLayout(axis);
+    }
+    LayoutGroup* group = GroupOf(node);
+    if (!group) return;
+    group->SetLayout(axis);
+    for (auto* child : group->LayoutChildren()) Apply(*child->GetNode(), axis);
+}
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/ui/OffsetCopyEffect.h"
+
+namespace engine {
+
+// A drop shadow: one flat-coloured copy of the graphic behind it, moved by the effect distance.
+class Shadow : public ComponentOf<Shadow, OffsetCopyEffect> {
+public:
+    static constexpr const char* kTypeName = "Shadow";
+
+protected:
+    std::vector<glm::vec2> Offsets() const override;
+};
+
+}  // namespace engine

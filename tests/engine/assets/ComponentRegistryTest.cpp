@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/assets/ComponentRegistry.h"
+
+using engine::ComponentRegistry;
+
+namespace {
+
+class Marker : public engine::ComponentOf<Marker> {
+public:
+    static constexpr const char* kTypeName = "TestMarker";
+};
+
+TEST(ComponentRegistryTest, EveryRegisteredTypeMakesAComponentOfThatName) {
+    auto names = ComponentRegistry::Names();
+    for (const char* engineType : {"RectTransform", "Image", "Canvas", "CanvasGroup", "RectMask", "Camera", "Text"})
+        EXPECT_NE(std::find(names.begin(), names.end(), engineType), names.end()) << engineType;
+    for (const std::string& name : names) {
+        auto component = ComponentRegistry::Create(name);
+        ASSERT_TRUE(component) << name;
+        EXPECT_EQ(component->TypeName(), name);
+    }
+}
+
+TEST(ComponentRegistryTest, TheAppRegistersItsOwnTypesAndUnknownNamesMakeNothing) {
+    ComponentRegistry::Register<Marker>();
+    EXPECT_TRUE(ComponentRegistry::Has("TestMarker"));
+    EXPECT_TRUE(dynamic_cast<Marker*>(ComponentRegistry::Create("TestMarker").get()));
+    ComponentRegistry::RegisterEngineComponents();
+    EXPECT_TRUE(ComponentRegistry::Has("TestMarker")) << "registering the engine's types again keeps the app's";
+    EXPECT_FALSE(ComponentRegistry::Create("testmarker"));
+}
+
+}  // namespace

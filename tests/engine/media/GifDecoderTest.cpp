@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/media/GifDecoder.h"
+#include "support/MediaGifWriter.h"
+
+using engine::GifDecoder;
+using testsupport::MediaGifWriter;
+
+namespace {
+
+// Palette indices, named by the letters the expected frames are drawn with.
+constexpr std::uint8_t kRed = 0, kGreen = 1, kBlue = 2, kKey = 3;
+
+// A frame as rows of letters: R, G, B for the palette's colours, '.' for transparent.
+std::string Draw(const engine::Texture& frame) {
+    std::string rows;
+    for (int y = 0; y < frame.Height(); ++y) {
+        if (y > 0) rows += '/';
+        for (int x = 0; x < frame.Width(); ++x) {
+            const auto pixel = frame.Pixel(x, y);
+            if (pixel.w == 0)
+                rows += '.';
+            else if (pixel == glm::u8vec4(255, 0, 0, 255))
+                rows += 'R';
+            else if (pixel == glm::u8vec4(0, 255, 0, 255))
+                rows += 'G';
+            else if (pixel == glm::u8vec4(0, 0, 255, 255))
+                rows += 'B';
+            else
+                rows += '?';
+        }
+    }
+    return rows;
+}
+
+// Four frames: red; a green corner cleared afterwards; blue with two see-through pixels, undone
+// afterwards; a green square in the middle.
+MediaGifWriter FourFrames() {
+    MediaGifWriter gif(4, 4, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}});
+    auto red = MediaGifWriter::Filled(0, 0, 4, 4, kRed);
+    red.delayCentiseconds = 10;
+    red.disposal = MediaGifWriter::Disposal::Keep;
+    auto corner = MediaGifWriter::Filled(0, 0, 2, 2, kGreen);
+    corner.delayCentiseconds = 20;
+    corner.disposal = MediaGifWriter::Disposal::RestoreBackground;
+    auto blue = MediaGifWriter::Filled(0, 0, 4, 4, kBlue);
+    blue.delayCentiseconds = 30;
+    blue.transparentIndex = kKey;
+    blue.indices[0] = kKey;  // over the cleared corner
+    blue.indices[3] = kKey;  // over red
+    blue.disposal = MediaGifWriter::Disposal::RestorePrevious;
+    auto middle = MediaGifWriter::Filled(1, 1, 2, 2, kGreen);
+    middle.delayCentiseconds = 40;
+    gif.Add(red);
+    gif.Add(corner);
+    gif.Add(blue);
+    gif.Add(middle);
+    return gif;
+}
+
+std::vector<std::string> DrawAll(const engine::GifAnimation& animation) {
+    std::vector<std::string> frames;
+    for (const auto& frame : animation.frames) frames.push_back(Draw(*frame));
+    return frames;
+}
+
+TEST(GifDecoderTest, FramesAreComposedWithTheirDisposalsAndDelays) {
+    const auto animation = GifDecoder::Decode(FourFrames().Bytes());
+    EXPECT_EQ(DrawAll(animation), (std::vector<std::string>{
+                                      "RRRR/RRRR/RRRR/RRRR",
+                                      "GGRR/GGRR/RRRR/RRRR",
+                                      ".BBR/BBBB/BBBB/BBBB",
+                                      "..RR/.GGR/RGGR/RRRR",
+                                  }));
+    EXPECT_EQ(animation.delays, (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+}
+
+TEST(GifDecoderTest, ADamagedFileKeepsTheFramesCompletedBeforeTheBreak) {
+    const auto gif = FourFrames();
+    const std::string whole = gif.Bytes();
+    struct Case {
+        std::string name;
+        std::size_t length;
+        std::size_t frames;
+    };
+    const std::vector<Case> cases = {
+        {"cut inside the third frame", gif.FrameEnds()[1] + 12, 2},
+        {"cut right after the second frame", gif.FrameEnds()[1], 2},
+        {"only the trailer missing", whole.size() - 1, 4},
+    };
+    for (const auto& c : cases) {
+        engine::LogCapture log;
+        const auto animation = GifDecoder::Decode(std::string_view(whole).substr(0, c.length));
+        ASSERT_EQ(animation.frames.size(), c.frames) << c.name;
+        EXPECT_EQ(animation.delays.size(), c.frames) << c.name;
+        EXPECT_EQ(Draw(*animation.frames[1]), "GGRR/GGRR/RRRR/RRRR") << c.name;
+        EXPECT_TRUE(log.Contains("is damaged")) << c.name;
+    }
+}
+
+TEST(GifDecoderTest, FilesWithoutAnyFrameGiveNothingAndALoggedError) {
+    const std::string header = FourFrames().Bytes().substr(0, 13 + 12);
+    for (const std::string& bytes :
+         {std::string(), std::string("GIF89a"), std::string("not a gif at all"), header}) {
+        engine::LogCapture log;
+        EXPECT_TRUE(GifDecoder::Decode(bytes).Empty()) << bytes.size();
+        EXPECT_TRUE(log.Contains("Could not decode the GIF")) << bytes.size();
+    }
+    engine::LogCapture log;
+    EXPECT_TRUE(GifDecoder::Load("/nonexistent/anim.gif").Empty());
+    EXPECT_TRUE(log.Contains("/nonexistent/anim.gif"));
+}
+
+// Enough pixels of enough colours to fill the code table (and restart it), stored plain and interlaced.
+TEST(GifDecoderTest, LargeImagesDecodeExactlyThroughTableResetsAndInterlacing) {
+    constexpr int kSide = 128;
+    std::vector<std::array<std::uint8_t, 3>> palette;
+    for (int i = 0; i < 16; ++i)
+        palette.push_back({static_cast<std::uint8_t>(i * 16), 7, static_cast<std::uint8_t>(255 - i)});
+    std::vector<std::uint8_t> indices;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        state = state * 1103515245u + 12345u;
+        indices.push_back(static_cast<std::uint8_t>((state >> 16) % 16));
+    }
+    for (bool interlaced : {false, true}) {
+        MediaGifWriter gif(kSide, kSide, palette);
+        MediaGifWriter::Frame frame;
+        frame.width = frame.height = kSide;
+        frame.indices = indices;
+        frame.interlaced = interlaced;
+        gif.Add(frame);
+        const auto animation = GifDecoder::Decode(gif.Bytes());
+        ASSERT_EQ(animation.frames.size(), 1u);
+        int wrong = 0;
+        for (int i = 0; i < kSide * kSide; ++i) {
+            const auto& colour = palette[indices[static_cast<std::size_t>(i)]];
+            if (animation.frames[0]->Pixel(i % kSide, i / kSide) !=
+                glm::u8vec4(colour[0], colour[1], colour[2], 255))
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << (interlaced ? "interlaced" : "plain");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Writes small lossless videos (FFV1 in Matroska) whose pictures are each one solid colour, so a test
+// can tell exactly which picture a player shows.
+class MediaVideoWriter {
+  public:
+    using Colour = std::array<std::uint8_t, 3>;
+
+    // Empty on success, else what went wrong.
+    static std::string Write(const std::filesystem::path& path, int width, int height,
+                             const std::vector<Colour>& pictures, int framesPerSecond) {
+        MediaVideoWriter writer;
+        return writer.Run(path, width, height, pictures, framesPerSecond);
+    }
+
+  private:
+    MediaVideoWriter() = default;
+    ~MediaVideoWriter() {
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+        avcodec_free_context(&codec_);
+        if (format_ && format_->pb) avio_closep(&format_->pb);
+        avformat_free_context(format_);
+    }
+
+    std::string Run(const std::filesystem::path& path, int width, int height,
+                    const std::vector<Colour>& pictures, int fps) {
+        if (avformat_alloc_output_context2(&format_, nullptr, "matroska", path.c_str()) < 0)
+            return "no muxer";
+        const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_FFV1);
+        if (!encoder) return "no FFV1 encoder";
+        stream_ = avformat_new_stream(format_, nullptr);
+        codec_ = avcodec_alloc_context3(encoder);
+        codec_->width = width;
+        codec_->height = height;
+        codec_->pix_fmt = AV_PIX_FMT_BGRA;
+        codec_->time_base = {1, fps};
+        codec_->framerate = {fps, 1};
+        if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(codec_, encoder, nullptr) < 0) return "cannot open the encoder";
+        avcodec_parameters_from_context(stream_->codecpar, codec_);
+        stream_->time_base = codec_->time_base;
+        stream_->avg_frame_rate = codec_->framerate;
+        if (avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return "cannot create the file";
+        if (avformat_write_header(format_, nullptr) < 0) return "cannot write the header";
+
+        frame_ = av_frame_alloc();
+        packet_ = av_packet_alloc();
+        frame_->format = codec_->pix_fmt;
+        frame_->width = width;
+        frame_->height = height;
+        if (av_frame_get_buffer(frame_, 0) < 0) return "no picture buffer";
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            if (av_frame_make_writable(frame_) < 0) return "picture buffer busy";
+            Fill(pictures[i]);
+            frame_->pts = static_cast<std::int64_t>(i);
+            if (avcodec_send_frame(codec_, frame_) < 0 || !WritePackets()) return "cannot encode";
+        }
+        if (avcodec_send_frame(codec_, nullptr) < 0 || !WritePackets()) return "cannot flush";
+        if (av_write_trailer(format_) < 0) return "cannot finish the file";
+        return {};
+    }
+
+    void Fill(const Colour& colour) {
+        for (int y = 0; y < frame_->height; ++y) {
+            std::uint8_t* row = frame_->data[0] + y * frame_->linesize[0];
+            for (int x = 0; x < frame_->width; ++x) {
+                row[x * 4 + 0] = colour[2];
+                row[x * 4 + 1] = colour[1];
+                row[x * 4 + 2] = colour[0];
+                row[x * 4 + 3] = 255;
+            }
+        }
+    }
+
+    bool WritePackets() {
+        while (true) {
+            const int received = avcodec_receive_packet(codec_, packet_);
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
+            if (received < 0) return false;
+            av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
+            packet_->stream_index = stream_->index;
+            if (av_interleaved_write_frame(format_, packet_) < 0) return false;
+        }
+    }
+
+    AVFormatContext* format_ = nullptr;
+    AVStream* stream_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+};
+
+}  // namespace testsupport
