@@ -33,7 +33,8 @@ std::string CommandLine::Usage() {
            "  --fixed-step SECONDS   advance the clock this much per frame without waiting\n"
            "  --input FILE           play a timed script of taps, holds, drags and keys\n"
            "  --screenshot FILE      save a PNG of the last frame\n"
-           "  --dump-tree FILE       save the node tree as JSON at exit\n";
+           "  --dump-tree FILE       save the node tree as JSON at exit\n"
+           "  --gallery              show every interface element on one screen\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -51,6 +52,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         const std::string* text = nullptr;
         if (flag == "--headless") {
             line.engine.headless = true;
+        } else if (flag == "--gallery") {
+            line.gallery = true;
         } else if (flag == "--help" || flag == "-h") {
             line.showHelp = true;
         } else if (flag == "--size") {

@@ -16,6 +16,8 @@ struct CommandLine {
     std::filesystem::path screenshot;
     std::filesystem::path dumpTree;
     bool showHelp = false;
+    // Shows the interface elements on one screen instead of the launcher.
+    bool gallery = false;
 
     // Reads the arguments; on a mistake, error says what was wrong.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& arguments, std::string& error);

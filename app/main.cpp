@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Gallery.h"
 #include "app/TestScene.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Engine.h"
@@ -35,7 +36,10 @@ int main(int argc, char** argv) {
         }
     }
     if (!line->screenshot.empty()) engine.SetFinalScreenshot(line->screenshot);
-    quilby::TestScene::Build(engine.GetScene());
+    if (line->gallery)
+        quilby::Gallery::Build(engine.GetScene());
+    else
+        quilby::TestScene::Build(engine.GetScene());
 
     int exitCode = engine.Run();
     if (!line->screenshot.empty() && !std::filesystem::exists(line->screenshot)) exitCode = 1;

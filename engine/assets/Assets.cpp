@@ -181,8 +181,9 @@ std::shared_ptr<const nlohmann::json> Assets::LayoutDocument(std::string_view re
             return nullptr;
         }
         if (!IsLayout(document)) {
-            Log::Error("Layout " + std::string(relative) +
-                       " is not a layout: expected an object with a \"templates\" object and/or a \"root\" object");
+            Log::Error(
+                "Layout " + std::string(relative) +
+                " is not a layout: expected an object with a \"templates\" object and/or a \"root\" object");
             return nullptr;
         }
         return std::make_shared<const nlohmann::json>(std::move(document));

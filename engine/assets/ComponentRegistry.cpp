@@ -14,6 +14,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/RawImage.h"
@@ -59,6 +60,7 @@ void AddEngineTypes(State& state) {
     Add<Slider>(state);
     Add<ScrollRect>(state);
     Add<Dropdown>(state);
+    Add<InputField>(state);
     Add<Camera>(state);
     Add<AudioSource>(state);
     Add<VideoPlayer>(state);

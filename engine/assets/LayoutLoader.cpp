@@ -31,9 +31,12 @@ TemplateReference ParseReference(const std::string& reference, const std::string
 }
 
 // The name a description gives its node before the node exists: its own, its template's, or the default.
-std::string GivenName(const nlohmann::json& description, const std::string& defaultName, const std::string& file) {
-    if (auto name = description.find("name"); name != description.end() && name->is_string()) return name->get<std::string>();
-    if (auto reference = description.find("template"); reference != description.end() && reference->is_string())
+std::string GivenName(const nlohmann::json& description, const std::string& defaultName,
+                      const std::string& file) {
+    if (auto name = description.find("name"); name != description.end() && name->is_string())
+        return name->get<std::string>();
+    if (auto reference = description.find("template");
+        reference != description.end() && reference->is_string())
         return ParseReference(reference->get<std::string>(), file).name;
     return defaultName;
 }
@@ -56,8 +59,8 @@ std::unique_ptr<Node> LayoutLoader::Build(const nlohmann::json& description, con
     return root;
 }
 
-std::unique_ptr<Node> LayoutLoader::MakeNode(const nlohmann::json& description, const std::string& defaultName,
-                                             const std::string& parentPath) {
+std::unique_ptr<Node> LayoutLoader::MakeNode(const nlohmann::json& description,
+                                             const std::string& defaultName, const std::string& parentPath) {
     std::string name = GivenName(description, defaultName, file_);
     if (auto reference = description.find("template"); reference != description.end()) {
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
@@ -99,7 +102,8 @@ void LayoutLoader::Fill(Node& node, const nlohmann::json& description) {
     }
     if (auto components = description.find("components"); components != description.end())
         AddComponents(node, *components);
-    if (auto children = description.find("children"); children != description.end()) AddChildren(node, *children);
+    if (auto children = description.find("children"); children != description.end())
+        AddChildren(node, *children);
 }
 
 void LayoutLoader::AddComponents(Node& node, const nlohmann::json& list) {
@@ -112,8 +116,8 @@ void LayoutLoader::AddComponents(Node& node, const nlohmann::json& list) {
     for (const auto& properties : list) {
         auto type = properties.is_object() ? properties.find(PropertyReader::kTypeKey) : properties.end();
         if (!properties.is_object() || type == properties.end() || !type->is_string()) {
-            NodeError(node, std::string("a component should be an object with a \"") + PropertyReader::kTypeKey +
-                                "\" string");
+            NodeError(node, std::string("a component should be an object with a \"") +
+                                PropertyReader::kTypeKey + "\" string");
             continue;
         }
         const std::string& typeName = type->get_ref<const std::string&>();
@@ -142,15 +146,31 @@ void LayoutLoader::AddChildren(Node& node, const nlohmann::json& list) {
         NodeError(node, "\"children\" should be an array");
         return;
     }
+    // The children a template copy came with: a description of the same name changes one of them.
+    std::vector<Node*> inherited;
+    for (const auto& child : node.Children()) inherited.push_back(child.get());
     std::string path = PropertyReader::NodePath(node, *root_);
     for (const auto& description : list) {
         if (!description.is_object()) {
             NodeError(node, "a child should be an object");
             continue;
         }
-        Node* child = node.Adopt(MakeNode(description, "Node", path));
+        Node* child = TakeInherited(inherited, description);
+        if (!child) child = node.Adopt(MakeNode(description, "Node", path));
         Fill(*child, description);
     }
+}
+
+Node* LayoutLoader::TakeInherited(std::vector<Node*>& inherited, const nlohmann::json& description) {
+    auto name = description.find("name");
+    if (name == description.end() || !name->is_string() || description.contains("template")) return nullptr;
+    auto found = std::find_if(inherited.begin(), inherited.end(), [&](const Node* child) {
+        return child->Name() == name->get_ref<const std::string&>();
+    });
+    if (found == inherited.end()) return nullptr;
+    Node* child = *found;
+    inherited.erase(found);
+    return child;
 }
 
 void LayoutLoader::ReadAllProperties(const Node& root) {

@@ -36,6 +36,8 @@ private:
     void Fill(Node& node, const nlohmann::json& description);
     void AddComponents(Node& node, const nlohmann::json& list);
     void AddChildren(Node& node, const nlohmann::json& list);
+    // The first of a template copy's children that a description names, taken out of the list; or null.
+    static Node* TakeInherited(std::vector<Node*>& inherited, const nlohmann::json& description);
     std::unique_ptr<Node> InstanceOf(const nlohmann::json& reference, const std::string& path);
     void ReadAllProperties(const Node& root);
     void ReadProperties(const PendingRead& pending, const Node& root);

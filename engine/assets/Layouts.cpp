@@ -39,7 +39,8 @@ std::string Stem(std::string_view path) {
     return std::string(name.substr(0, name.rfind('.')));
 }
 
-std::unique_ptr<Node> BuildTemplate(const nlohmann::json& document, const std::string& file, const std::string& name) {
+std::unique_ptr<Node> BuildTemplate(const nlohmann::json& document, const std::string& file,
+                                    const std::string& name) {
     auto templates = document.find("templates");
     auto description = templates == document.end() ? templates : templates->find(name);
     if (templates == document.end() || description == templates->end()) {
@@ -70,7 +71,8 @@ const Node* Layouts::Template(std::string_view path, std::string_view name) {
     if (auto found = cache.kept.find(key); found != cache.kept.end() && found->second.document == document)
         return found->second.tree.get();
     if (cache.building.contains(key)) {
-        Log::Error("Layout " + std::string(path) + ": the template \"" + std::string(name) + "\" contains itself");
+        Log::Error("Layout " + std::string(path) + ": the template \"" + std::string(name) +
+                   "\" contains itself");
         return nullptr;
     }
     cache.building.insert(key);

@@ -67,7 +67,9 @@ const nlohmann::json* PropertyReader::Find(std::string_view key) const {
     return found == properties_.end() ? nullptr : &*found;
 }
 
-bool PropertyReader::Has(std::string_view key) const { return Find(key) != nullptr; }
+bool PropertyReader::Has(std::string_view key) const {
+    return Find(key) != nullptr;
+}
 
 float PropertyReader::Float(std::string_view key, float fallback) const {
     const nlohmann::json* value = Find(key);
@@ -161,13 +163,15 @@ glm::vec4 PropertyReader::Color(std::string_view key, glm::vec4 fallback) const 
         read = ReadNumbers(*value, color);
     }
     // Catches colours written in 0..255.
-    if (read && glm::all(glm::greaterThanEqual(color, glm::vec4(0))) && glm::all(glm::lessThanEqual(color, glm::vec4(1))))
+    if (read && glm::all(glm::greaterThanEqual(color, glm::vec4(0))) &&
+        glm::all(glm::lessThanEqual(color, glm::vec4(1))))
         return color;
     WrongType(key, "a colour: \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)] in 0..1");
     return fallback;
 }
 
-int PropertyReader::Choice(std::string_view key, std::initializer_list<std::string_view> names, int fallback) const {
+int PropertyReader::Choice(std::string_view key, std::initializer_list<std::string_view> names,
+                           int fallback) const {
     const nlohmann::json* value = Find(key);
     if (!value) return fallback;
     if (value->is_string()) {
@@ -179,7 +183,8 @@ int PropertyReader::Choice(std::string_view key, std::initializer_list<std::stri
         }
     }
     std::string allowed;
-    for (std::string_view candidate : names) allowed += (allowed.empty() ? "" : ", ") + std::string(candidate);
+    for (std::string_view candidate : names)
+        allowed += (allowed.empty() ? "" : ", ") + std::string(candidate);
     WrongType(key, "one of " + allowed);
     return fallback;
 }

@@ -26,7 +26,8 @@ public:
     // left to the components' own settings.
     static constexpr const char* kTypeKey = "$type";
 
-    PropertyReader(const nlohmann::json& properties, std::string file, const Node& node, const Node& layoutRoot);
+    PropertyReader(const nlohmann::json& properties, std::string file, const Node& node,
+                   const Node& layoutRoot);
 
     bool Has(std::string_view key) const;
     float Float(std::string_view key, float fallback) const;

@@ -188,7 +188,17 @@ bool Texture::SetPixels(std::vector<std::uint8_t> rgba) {
     }
     pixels_ = std::move(rgba);
     gpuPixelsStale_ = true;
+    silhouette_.reset();
     return true;
+}
+
+std::shared_ptr<Texture> Texture::Silhouette() const {
+    if (silhouette_) return silhouette_;
+    std::vector<std::uint8_t> white(pixels_.size(), 255);
+    for (std::size_t i = 3; i < pixels_.size(); i += 4) white[i] = pixels_[i];
+    silhouette_ = FromPixels(width_, height_, std::move(white));
+    if (silhouette_) silhouette_->SetFilter(filter_);
+    return silhouette_;
 }
 
 void Texture::SetFilter(Filter filter) {

@@ -48,6 +48,10 @@ class Texture {
     Filter GetFilter() const { return filter_; }
     void SetFilter(Filter filter);
 
+    // The same shape in white: every pixel white with this texture's alpha, for tinted silhouettes.
+    // Made once and kept until the pixels change.
+    std::shared_ptr<Texture> Silhouette() const;
+
     // Pixels, name and filter; the copy has its own GPU copy.
     std::shared_ptr<Texture> Copy() const;
     // PNG bytes, empty (with a logged error) on failure.
@@ -82,6 +86,7 @@ class Texture {
     Filter filter_ = Filter::Linear;
     GpuCopy gpu_;
     bool gpuPixelsStale_ = true;
+    mutable std::shared_ptr<Texture> silhouette_;
     bool gpuFilterStale_ = true;
     bool gpuFailureLogged_ = false;
 };

@@ -59,12 +59,10 @@ void Renderer::Draw(const RenderItem& item) {
     batches_.clear();
     item.graphic->BuildMeshes(batches_, {PixelsPerUnit(item.toPixels)});
     auto effects = item.graphic->GetNode()->GetComponents<MeshEffect>();
-    for (auto& batch : batches_) {
-        for (auto* effect : effects) {
-            if (effect->Enabled()) effect->ModifyMesh(batch.mesh);
-        }
-        Submit(batch, item);
+    for (auto* effect : effects) {
+        if (effect->Enabled()) effect->ModifyBatches(batches_);
     }
+    for (const auto& batch : batches_) Submit(batch, item);
 }
 
 void Renderer::ApplyClip(const RenderItem& item) {
@@ -97,6 +95,74 @@ void Renderer::Submit(const MeshBatch& batch, const RenderItem& item) {
                              {vertex.uv.x, vertex.uv.y}});
     }
     ApplyClip(item);
+    if (!SubmitAsCopies(texture, batch)) SubmitGeometry(texture, batch);
+}
+
+namespace {
+
+bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+bool NearWhole(float value, float& whole) {
+    whole = std::round(value);
+    return std::abs(value - whole) < 1e-3f;
+}
+
+}  // namespace
+
+bool Renderer::SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch) {
+    const auto& indices = batch.mesh.indices;
+    if (indices.size() % 6 != 0) return false;
+    int textureWidth = 0, textureHeight = 0;
+    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
+    copies_.clear();
+    for (size_t i = 0; i < indices.size(); i += 6) {
+        // Quads come as (a, b, c, a, c, d) with a bottom-left, b top-left, c top-right, d bottom-right.
+        int a = indices[i], b = indices[i + 1], c = indices[i + 2], d = indices[i + 5];
+        if (indices[i + 3] != a || indices[i + 4] != c) return false;
+        const SDL_Vertex &va = vertices_[static_cast<size_t>(a)], &vb = vertices_[static_cast<size_t>(b)],
+                         &vc = vertices_[static_cast<size_t>(c)], &vd = vertices_[static_cast<size_t>(d)];
+        bool upright = va.position.x == vb.position.x && vc.position.x == vd.position.x &&
+                       vb.position.y == vc.position.y && va.position.y == vd.position.y &&
+                       vb.position.x < vc.position.x && vb.position.y < va.position.y;
+        if (!upright || !SameColor(va.color, vb.color) || !SameColor(va.color, vc.color) || !SameColor(va.color, vd.color))
+            return false;
+        CopyCommand copy{0, 0, 0, 0, vb.position.x, vb.position.y, vc.position.x - vb.position.x,
+                         va.position.y - vb.position.y, va.color.r, va.color.g, va.color.b, va.color.a};
+        if (texture) {
+            float left, top, right, bottom;
+            if (!NearWhole(vb.tex_coord.x * textureWidth, left) || !NearWhole(vb.tex_coord.y * textureHeight, top) ||
+                !NearWhole(vc.tex_coord.x * textureWidth, right) || !NearWhole(va.tex_coord.y * textureHeight, bottom) ||
+                vd.tex_coord.x != vc.tex_coord.x || vd.tex_coord.y != va.tex_coord.y ||
+                va.tex_coord.x != vb.tex_coord.x || vc.tex_coord.y != vb.tex_coord.y || right <= left || bottom <= top)
+                return false;
+            copy.sourceX = static_cast<int>(left);
+            copy.sourceY = static_cast<int>(top);
+            copy.sourceWidth = static_cast<int>(right - left);
+            copy.sourceHeight = static_cast<int>(bottom - top);
+        }
+        copies_.push_back(copy);
+    }
+    for (const auto& copy : copies_) {
+        SDL_FRect target{copy.x, copy.y, copy.width, copy.height};
+        if (texture) {
+            SDL_Rect source{copy.sourceX, copy.sourceY, copy.sourceWidth, copy.sourceHeight};
+            SDL_SetTextureColorMod(texture, copy.r, copy.g, copy.b);
+            SDL_SetTextureAlphaMod(texture, copy.a);
+            SDL_RenderCopyF(renderer_, texture, &source, &target);
+        } else {
+            SDL_SetRenderDrawColor(renderer_, copy.r, copy.g, copy.b, copy.a);
+            SDL_RenderFillRectF(renderer_, &target);
+        }
+        ++drawCalls_;
+    }
+    if (texture) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    return true;
+}
+
+void Renderer::SubmitGeometry(SDL_Texture* texture, const MeshBatch& batch) {
     if (SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
                            batch.mesh.indices.data(), static_cast<int>(batch.mesh.indices.size())) != 0) {
         Log::Error(std::string("Drawing failed: ") + SDL_GetError());

@@ -11,6 +11,7 @@
 
 struct SDL_Renderer;
 struct SDL_Vertex;
+struct SDL_Texture;
 
 namespace engine {
 
@@ -42,12 +43,23 @@ public:
 private:
     void Draw(const RenderItem& item);
     void Submit(const MeshBatch& batch, const RenderItem& item);
+    // Draws the batch's quads that are upright rectangles with whole-pixel texture areas as copies, which
+    // the software renderer does far faster than triangles; returns false when any quad is not one.
+    bool SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch);
+    void SubmitGeometry(SDL_Texture* texture, const MeshBatch& batch);
     void ApplyClip(const RenderItem& item);
 
     SDL_Renderer* renderer_;
     RenderList list_;
     std::vector<MeshBatch> batches_;
     std::vector<SDL_Vertex> vertices_;
+    // A quad drawn as a copy: the texture's area in whole pixels, where it goes, and its tint.
+    struct CopyCommand {
+        int sourceX, sourceY, sourceWidth, sourceHeight;
+        float x, y, width, height;
+        unsigned char r, g, b, a;
+    };
+    std::vector<CopyCommand> copies_;
     bool clipActive_ = false;
     PixelRect currentClip_;
     int drawCalls_ = 0;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/assets/Assets.h"
+#include "engine/assets/Layouts.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Prefs.h"
@@ -49,6 +51,9 @@ Engine::~Engine() {
     TweenManager::Instance().Reset();
     renderer_.reset();
     window_.reset();
+    // Cached textures and sounds must go before the platform does.
+    Layouts::ClearCache();
+    Assets::ClearCaches();
     AudioMixer::Close();
     Prefs::Close();
     SDL_Quit();

@@ -22,7 +22,7 @@ enum class Alignment {
 };
 
 // The alignment as fractions of the free space before the content: x from the left (0, 0.5, 1) and y from
-// the bottom (0 for lower, 1 for upper), as y points up.
+// the bottom (0 for the lower row, 1 for the upper row), as y points up.
 glm::vec2 AlignmentFraction(Alignment alignment);
 
 // Reads an alignment by its lowerCamelCase name ("upperLeft" ... "lowerRight").

@@ -18,11 +18,16 @@ struct ColorBlock {
 
     glm::vec4 For(SelectionState state) const {
         switch (state) {
-            case SelectionState::Highlighted: return highlighted;
-            case SelectionState::Pressed: return pressed;
-            case SelectionState::Selected: return selected;
-            case SelectionState::Disabled: return disabled;
-            case SelectionState::Normal: break;
+            case SelectionState::Highlighted:
+                return highlighted;
+            case SelectionState::Pressed:
+                return pressed;
+            case SelectionState::Selected:
+                return selected;
+            case SelectionState::Disabled:
+                return disabled;
+            case SelectionState::Normal:
+                break;
         }
         return normal;
     }

@@ -41,7 +41,8 @@ Node* Follow(Node* node, const std::vector<int>& path) {
 // A rectangle's axis-aligned bounds in another node's units, through the pixels both are drawn at.
 bool BoundsIn(const Node& target, const RectTransform& rect, glm::vec2& min, glm::vec2& max) {
     glm::mat4 rectToPixels, targetToPixels;
-    if (!RectUtility::NodeToPixels(*rect.GetNode(), rectToPixels) || !RectUtility::NodeToPixels(target, targetToPixels))
+    if (!RectUtility::NodeToPixels(*rect.GetNode(), rectToPixels) ||
+        !RectUtility::NodeToPixels(target, targetToPixels))
         return false;
     RectTransform::Rect area = rect.GetRect();
     glm::vec2 far = area.Max();
@@ -50,7 +51,8 @@ bool BoundsIn(const Node& target, const RectTransform& rect, glm::vec2& min, glm
     max = glm::vec2(-1e30f);
     for (glm::vec2 corner : corners) {
         glm::vec2 local;
-        if (!RectUtility::PixelsToLocal(targetToPixels, glm::vec2(rectToPixels * glm::vec4(corner, 0, 1)), local))
+        if (!RectUtility::PixelsToLocal(targetToPixels, glm::vec2(rectToPixels * glm::vec4(corner, 0, 1)),
+                                        local))
             return false;
         min = glm::min(min, local);
         max = glm::max(max, local);
@@ -98,7 +100,21 @@ void Dropdown::SetCaptionImage(Image* image) {
     RefreshShownValue();
 }
 
-bool Dropdown::IsExpanded() const { return open_.canvas && !open_.hiding; }
+void Dropdown::SetTemplate(Node* templateNode) {
+    template_ = templateNode;
+}
+
+void Dropdown::SetItemText(Text* text) {
+    itemText_ = text;
+}
+
+void Dropdown::SetItemImage(Image* image) {
+    itemImage_ = image;
+}
+
+bool Dropdown::IsExpanded() const {
+    return open_.canvas && !open_.hiding;
+}
 
 bool Dropdown::FindItemPaths(ItemPaths& paths) const {
     Node* templateNode = template_.Get();
@@ -110,7 +126,8 @@ bool Dropdown::FindItemPaths(ItemPaths& paths) const {
     Node* item = nullptr;
     for (Toggle* toggle : toggles) {
         Node* node = toggle->GetNode();
-        bool holdsText = !itemText_ || itemText_->GetNode() == node || itemText_->GetNode()->IsDescendantOf(node);
+        bool holdsText =
+            !itemText_ || itemText_->GetNode() == node || itemText_->GetNode()->IsDescendantOf(node);
         if (node != templateNode && holdsText) {
             item = node;
             break;
@@ -123,7 +140,8 @@ bool Dropdown::FindItemPaths(ItemPaths& paths) const {
     Text* text = itemText_ ? itemText_.Get() : item->GetComponentInChildren<Text>(true);
     paths.hasText = text && PathBelow(item, text->GetNode(), paths.text);
     paths.hasImage = itemImage_ && PathBelow(item, itemImage_->GetNode(), paths.image);
-    if (itemImage_ && !paths.hasImage) Log::Warning("The dropdown's item image is not inside its item; it is left out");
+    if (itemImage_ && !paths.hasImage)
+        Log::Warning("The dropdown's item image is not inside its item; it is left out");
     return true;
 }
 
@@ -184,7 +202,8 @@ void Dropdown::FillItems(Node* list, const ItemPaths& paths) {
         Node* item = Instantiate(*prototype, prototype->Parent());
         item->SetName("Item " + std::to_string(i) + ": " + option.text);
         item->SetActive(true);
-        RectTransform::Of(item)->SetAnchoredPosition(first - glm::vec2(0, itemHeight * static_cast<float>(i)));
+        RectTransform::Of(item)->SetAnchoredPosition(first -
+                                                     glm::vec2(0, itemHeight * static_cast<float>(i)));
         if (Node* label = paths.hasText ? Follow(item, paths.text) : nullptr) {
             if (auto* text = label->GetComponent<Text>()) text->SetText(option.text);
         }
@@ -286,9 +305,13 @@ void Dropdown::OnPointerClick(PointerEventData& data) {
     if (data.button == PointerButton::Left) Show();
 }
 
-void Dropdown::OnSubmit() { Show(); }
+void Dropdown::OnSubmit() {
+    Show();
+}
 
-void Dropdown::OnCancel() { Hide(); }
+void Dropdown::OnCancel() {
+    Hide();
+}
 
 void Dropdown::OnEnable() {
     Selectable::OnEnable();
@@ -300,7 +323,9 @@ void Dropdown::OnDisable() {
     DestroyList();
 }
 
-void Dropdown::OnDestroy() { DestroyList(); }
+void Dropdown::OnDestroy() {
+    DestroyList();
+}
 
 void Dropdown::Update() {
     Selectable::Update();

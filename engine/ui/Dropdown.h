@@ -57,11 +57,11 @@ public:
     Image* CaptionImage() const { return captionImage_.Get(); }
     void SetCaptionImage(Image* image);
     Node* Template() const { return template_.Get(); }
-    void SetTemplate(Node* templateNode) { template_ = templateNode; }
+    void SetTemplate(Node* templateNode);
     Text* ItemText() const { return itemText_.Get(); }
-    void SetItemText(Text* text) { itemText_ = text; }
+    void SetItemText(Text* text);
     Image* ItemImage() const { return itemImage_.Get(); }
-    void SetItemImage(Image* image) { itemImage_ = image; }
+    void SetItemImage(Image* image);
 
     void Show();
     void Hide();

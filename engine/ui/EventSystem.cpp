@@ -23,7 +23,9 @@ namespace {
 // Two clicks on one target closer than this make a double click.
 constexpr double kDoubleClickSeconds = 0.3;
 
-bool IsAlive(const Ref<Node>& ref) { return ref.Get() != nullptr; }
+bool IsAlive(const Ref<Node>& ref) {
+    return ref.Get() != nullptr;
+}
 
 }  // namespace
 
@@ -32,9 +34,13 @@ EventSystem& EventSystem::Current() {
     return instance;
 }
 
-void EventSystem::Reset() { Current() = EventSystem(); }
+void EventSystem::Reset() {
+    Current() = EventSystem();
+}
 
-void EventSystem::SetDragThreshold(int pixels) { dragThreshold_ = std::max(0, pixels); }
+void EventSystem::SetDragThreshold(int pixels) {
+    dragThreshold_ = std::max(0, pixels);
+}
 
 void EventSystem::SetSelected(Node* node) {
     if (selecting_) {
@@ -55,7 +61,9 @@ bool EventSystem::IsPointerOverGameObject() const {
                        [](const auto& entry) { return IsAlive(entry.second.currentRaycast); });
 }
 
-bool EventSystem::IsPointerOverGameObject(long long pointerId) const { return CurrentHovered(pointerId) != nullptr; }
+bool EventSystem::IsPointerOverGameObject(long long pointerId) const {
+    return CurrentHovered(pointerId) != nullptr;
+}
 
 Node* EventSystem::CurrentHovered(long long pointerId) const {
     if (pointerId == kMouseRight || pointerId == kMouseMiddle) pointerId = kMouseLeft;
@@ -84,7 +92,7 @@ Node* EventSystem::Raycast(glm::vec2 screen) const {
 }
 
 void EventSystem::Process(Scene& scene) {
-    // Built now rather than taken from the last drawing, so what opened last frame already takes input.
+    // Built now rather than taken from the last drawing, so a popup opened since then already takes input.
     list_.Build(scene, Camera::Main(), Screen::Size());
     ReleaseLostSelection();
     ProcessTouches();
@@ -111,7 +119,8 @@ void EventSystem::ProcessTouches() {
     // Touches that vanished without ending (input was reset) are cancelled.
     std::vector<long long> vanished;
     for (auto& [id, data] : pointers_) {
-        bool present = std::any_of(touches.begin(), touches.end(), [&](const Touch& touch) { return touch.id == id; });
+        bool present =
+            std::any_of(touches.begin(), touches.end(), [&](const Touch& touch) { return touch.id == id; });
         if (data.IsTouch() && !present) vanished.push_back(id);
     }
     for (long long id : vanished) {
@@ -162,11 +171,12 @@ void EventSystem::ProcessMouse() {
         ProcessPointer(data, position, hit, Input::GetMouseButtonDown(button.mouse),
                        Input::GetMouseButtonUp(button.mouse), button.id == kMouseLeft);
     }
-    if (glm::vec2 wheel = Input::MouseScrollDelta(); wheel != glm::vec2(0)) Scroll(pointers_[kMouseLeft], wheel);
+    if (glm::vec2 wheel = Input::MouseScrollDelta(); wheel != glm::vec2(0))
+        Scroll(pointers_[kMouseLeft], wheel);
 }
 
-void EventSystem::ProcessPointer(PointerEventData& data, glm::vec2 position, Node* hit, bool pressed, bool released,
-                                 bool tracksHover) {
+void EventSystem::ProcessPointer(PointerEventData& data, glm::vec2 position, Node* hit, bool pressed,
+                                 bool released, bool tracksHover) {
     data.delta = position - data.position;
     data.position = position;
     data.currentRaycast = hit;
@@ -205,17 +215,19 @@ void EventSystem::Press(PointerEventData& data, Node* hit) {
     data.rawPointerPress = hit;
 
     DeselectIfOutside(hit);
-    Node* pressed =
-        ExecuteEvents::ExecuteHierarchy<PointerDownHandler>(hit, [&](PointerDownHandler& h) { h.OnPointerDown(data); });
+    Node* pressed = ExecuteEvents::ExecuteHierarchy<PointerDownHandler>(
+        hit, [&](PointerDownHandler& h) { h.OnPointerDown(data); });
     if (!pressed) pressed = ExecuteEvents::GetEventHandler<PointerClickHandler>(hit);
 
-    bool repeat = pressed && pressed == lastClickTarget_.Get() && Time::time() - lastClickTime_ < kDoubleClickSeconds;
+    bool repeat =
+        pressed && pressed == lastClickTarget_.Get() && Time::time() - lastClickTime_ < kDoubleClickSeconds;
     data.clickCount = repeat ? lastClickCount_ + 1 : 1;
     data.pointerPress = pressed;
 
     data.pointerDrag = DragHandlerFor(hit, data);
     ExecuteEvents::Execute<InitializePotentialDragHandler>(
-        data.pointerDrag.Get(), [&](InitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
+        data.pointerDrag.Get(),
+        [&](InitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
 }
 
 void EventSystem::CancelClick(PointerEventData& data) {
@@ -240,7 +252,8 @@ void EventSystem::Move(PointerEventData& data) {
     if (!dragTarget) return;
     bool moved = data.delta != glm::vec2(0);
     if (!data.dragging && (beyondThreshold || (!data.useDragThreshold && moved))) {
-        ExecuteEvents::Execute<BeginDragHandler>(dragTarget, [&](BeginDragHandler& h) { h.OnBeginDrag(data); });
+        ExecuteEvents::Execute<BeginDragHandler>(dragTarget,
+                                                 [&](BeginDragHandler& h) { h.OnBeginDrag(data); });
         data.dragging = true;
         moved = true;
     }
@@ -257,10 +270,12 @@ void EventSystem::Release(PointerEventData& data, Node* hit) {
         lastClickTarget_ = pressed;
         lastClickTime_ = Time::time();
         lastClickCount_ = data.clickCount;
-        ExecuteEvents::Execute<PointerClickHandler>(pressed, [&](PointerClickHandler& h) { h.OnPointerClick(data); });
+        ExecuteEvents::Execute<PointerClickHandler>(pressed,
+                                                    [&](PointerClickHandler& h) { h.OnPointerClick(data); });
     }
     if (data.dragging)
-        ExecuteEvents::Execute<EndDragHandler>(data.pointerDrag.Get(), [&](EndDragHandler& h) { h.OnEndDrag(data); });
+        ExecuteEvents::Execute<EndDragHandler>(data.pointerDrag.Get(),
+                                               [&](EndDragHandler& h) { h.OnEndDrag(data); });
     data.pressed = false;
     data.eligibleForClick = false;
     data.dragging = false;
@@ -276,7 +291,8 @@ void EventSystem::UpdateHover(PointerEventData& data, Node* target) {
     std::vector<Ref<Node>> chain;
     for (Node* node = target; node; node = node->Parent()) chain.emplace_back(node);
     auto contains = [](const std::vector<Ref<Node>>& nodes, Node* node) {
-        return std::any_of(nodes.begin(), nodes.end(), [&](const Ref<Node>& ref) { return ref.Get() == node; });
+        return std::any_of(nodes.begin(), nodes.end(),
+                           [&](const Ref<Node>& ref) { return ref.Get() == node; });
     };
     auto previous = std::move(data.hovered);
     data.hovered = chain;
@@ -284,12 +300,14 @@ void EventSystem::UpdateHover(PointerEventData& data, Node* target) {
     for (const auto& ref : previous) {
         Node* node = ref.Get();
         if (node && !contains(chain, node))
-            ExecuteEvents::Execute<PointerExitHandler>(node, [&](PointerExitHandler& h) { h.OnPointerExit(data); });
+            ExecuteEvents::Execute<PointerExitHandler>(node,
+                                                       [&](PointerExitHandler& h) { h.OnPointerExit(data); });
     }
     for (const auto& ref : chain) {
         Node* node = ref.Get();
         if (node && !contains(previous, node))
-            ExecuteEvents::Execute<PointerEnterHandler>(node, [&](PointerEnterHandler& h) { h.OnPointerEnter(data); });
+            ExecuteEvents::Execute<PointerEnterHandler>(
+                node, [&](PointerEnterHandler& h) { h.OnPointerEnter(data); });
     }
 }
 
@@ -302,7 +320,8 @@ void EventSystem::Scroll(PointerEventData& data, glm::vec2 delta) {
 void EventSystem::ProcessSelected() {
     Node* selected = selected_.Get();
     if (!selected) return;
-    ExecuteEvents::Execute<UpdateSelectedHandler>(selected, [](UpdateSelectedHandler& h) { h.OnUpdateSelected(); });
+    ExecuteEvents::Execute<UpdateSelectedHandler>(selected,
+                                                  [](UpdateSelectedHandler& h) { h.OnUpdateSelected(); });
     if (Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER))
         ExecuteEvents::Execute<SubmitHandler>(selected_.Get(), [](SubmitHandler& h) { h.OnSubmit(); });
     if (Input::GetKeyDown(SDLK_ESCAPE) || Input::GetKeyDown(SDLK_AC_BACK))

@@ -41,7 +41,8 @@ public:
         }
         for (const auto& ref : found) {
             Component* component = ref.Get();
-            if (Eligible<Handler>(component) && node->ActiveInHierarchy()) call(*dynamic_cast<Handler*>(component));
+            if (Eligible<Handler>(component) && node->ActiveInHierarchy())
+                call(*dynamic_cast<Handler*>(component));
         }
         return !found.empty();
     }

@@ -42,10 +42,11 @@ protected:
     bool raycastTarget_ = true;
 };
 
-// A component that changes the mesh of the graphic on its node before it is drawn (shadows, outlines).
+// A component that changes the meshes of the graphic on its node before they are drawn (shadows,
+// outlines); it may add batches, which draw in list order.
 class MeshEffect : public Behaviour {
 public:
-    virtual void ModifyMesh(Mesh& mesh) = 0;
+    virtual void ModifyBatches(std::vector<MeshBatch>& batches) = 0;
 };
 
 }  // namespace engine

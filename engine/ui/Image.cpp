@@ -100,7 +100,8 @@ void Image::ReadProperties(const PropertyReader& reader) {
     ReadGraphicProperties(*this, reader);
     if (reader.Has("texture")) SetTexture(reader.TextureAsset("texture"));
     SetBorder(reader.Vec4("border", border_));
-    SetType(static_cast<Type>(reader.Choice("type", {"simple", "sliced", "filled"}, static_cast<int>(type_))));
+    SetType(
+        static_cast<Type>(reader.Choice("type", {"simple", "sliced", "filled"}, static_cast<int>(type_))));
     SetFillAmount(reader.Float("fillAmount", fillAmount_));
     SetPreserveAspect(reader.Bool("preserveAspect", preserveAspect_));
     SetBorderScale(reader.Float("borderScale", borderScale_));
@@ -109,9 +110,15 @@ void Image::ReadProperties(const PropertyReader& reader) {
     float radius = reader.Float("cornerRadius", cornerRadius_);
     float ringWidth = reader.Float("ringWidth", ringWidth_);
     switch (shape) {
-        case Shape::None: ClearShape(); break;
-        case Shape::RoundedRect: SetRoundedRect(radius, ringWidth); break;
-        case Shape::Circle: SetCircle(ringWidth); break;
+        case Shape::None:
+            ClearShape();
+            break;
+        case Shape::RoundedRect:
+            SetRoundedRect(radius, ringWidth);
+            break;
+        case Shape::Circle:
+            SetCircle(ringWidth);
+            break;
     }
 }
 

@@ -70,7 +70,7 @@ public:
     Text* TextComponent() const { return textComponent_.Get(); }
     void SetTextComponent(Text* text);
     Graphic* Placeholder() const { return placeholder_.Get(); }
-    void SetPlaceholder(Graphic* placeholder) { placeholder_ = placeholder; }
+    void SetPlaceholder(Graphic* placeholder);
 
     bool IsFocused() const { return editing_.focused; }
     // Selects the field (when it is not yet) and starts editing.
@@ -120,6 +120,7 @@ private:
         Ref<Node> holder;
         Ref<Image> caretImage;
         Ref<Image> selectionImage;
+        glm::ivec4 imeRect{-1};
     };
 
     void Assign(std::string text, bool notify);
@@ -144,7 +145,8 @@ private:
     void UpdateShown();
     void UpdateScroll();
     void UpdateCaretAndSelection();
-    void UpdateImeRect() const;
+    // Where the platform's input method shows its candidates: at the caret.
+    void UpdateImeRect();
 
     std::string text_;
     ContentType contentType_ = ContentType::Standard;

@@ -8,8 +8,9 @@
 
 namespace engine {
 
-// Draws flat-coloured copies of the graphic's mesh behind it, each moved by an offset made from the effect
-// distance. Colour and distance are read when the mesh is built, so a tween on them shows every frame.
+// Draws flat-coloured copies of the graphic behind it, each moved by an offset made from the effect
+// distance: a textured graphic's copies show its silhouette (its shape in the effect colour). Colour and
+// distance are read when the mesh is built, so a tween on them shows every frame.
 class OffsetCopyEffect : public MeshEffect {
 public:
     glm::vec4 EffectColor() const { return effectColor_; }
@@ -21,7 +22,7 @@ public:
     bool UseGraphicAlpha() const { return useGraphicAlpha_; }
     void SetUseGraphicAlpha(bool value) { useGraphicAlpha_ = value; }
 
-    void ModifyMesh(Mesh& mesh) override;
+    void ModifyBatches(std::vector<MeshBatch>& batches) override;
     void ReadProperties(const PropertyReader& reader) override;
 
 protected:

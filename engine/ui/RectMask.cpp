@@ -4,6 +4,8 @@
 
 namespace engine {
 
-void RectMask::ReadProperties(const PropertyReader& reader) { SetEnabled(reader.Bool("enabled", enabled_)); }
+void RectMask::ReadProperties(const PropertyReader& reader) {
+    SetEnabled(reader.Bool("enabled", enabled_));
+}
 
 }  // namespace engine

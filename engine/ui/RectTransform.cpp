@@ -111,7 +111,8 @@ glm::vec3 RectTransform::WorldPosition() const {
 void RectTransform::ReadProperties(const PropertyReader& reader) {
     // "anchor" sets both anchors at once, "stretch" fills the parent less insets and "size" is the size
     // whatever the anchors; each overrides the plain settings read before it.
-    if (reader.Has("anchor")) SetAnchors(reader.Vec2("anchor", anchorMin_), reader.Vec2("anchor", anchorMax_));
+    if (reader.Has("anchor"))
+        SetAnchors(reader.Vec2("anchor", anchorMin_), reader.Vec2("anchor", anchorMax_));
     SetAnchorMin(reader.Vec2("anchorMin", anchorMin_));
     SetAnchorMax(reader.Vec2("anchorMax", anchorMax_));
     SetPivot(reader.Vec2("pivot", pivot_));

@@ -11,9 +11,13 @@
 
 namespace engine {
 
-glm::vec2 RectUtility::ScreenToPixels(glm::vec2 screen) { return {screen.x, static_cast<float>(Screen::Height()) - screen.y}; }
+glm::vec2 RectUtility::ScreenToPixels(glm::vec2 screen) {
+    return {screen.x, static_cast<float>(Screen::Height()) - screen.y};
+}
 
-glm::vec2 RectUtility::PixelsToScreen(glm::vec2 pixels) { return {pixels.x, static_cast<float>(Screen::Height()) - pixels.y}; }
+glm::vec2 RectUtility::PixelsToScreen(glm::vec2 pixels) {
+    return {pixels.x, static_cast<float>(Screen::Height()) - pixels.y};
+}
 
 Canvas* RectUtility::RootCanvas(const Node& node) {
     Canvas* outermost = nullptr;

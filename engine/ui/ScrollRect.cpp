@@ -51,9 +51,21 @@ RectTransform* ScrollRect::Viewport() const {
     return RectTransform::Of(GetNode());
 }
 
-void ScrollRect::SetElasticity(float seconds) { elasticity_ = std::max(0.0f, seconds); }
+void ScrollRect::SetContent(RectTransform* content) {
+    content_ = content;
+}
 
-void ScrollRect::SetDecelerationRate(float rate) { decelerationRate_ = std::clamp(rate, 0.0f, 1.0f); }
+void ScrollRect::SetViewport(RectTransform* viewport) {
+    viewport_ = viewport;
+}
+
+void ScrollRect::SetElasticity(float seconds) {
+    elasticity_ = std::max(0.0f, seconds);
+}
+
+void ScrollRect::SetDecelerationRate(float rate) {
+    decelerationRate_ = std::clamp(rate, 0.0f, 1.0f);
+}
 
 ScrollRect::Bounds ScrollRect::ViewBounds() const {
     RectTransform* viewport = Viewport();
@@ -110,7 +122,9 @@ glm::vec2 ScrollRect::OffsetToFit(glm::vec2 delta) const {
     return offset;
 }
 
-glm::vec2 ScrollRect::NormalizedPosition() const { return {NormalizedAlong(0), NormalizedAlong(1)}; }
+glm::vec2 ScrollRect::NormalizedPosition() const {
+    return {NormalizedAlong(0), NormalizedAlong(1)};
+}
 
 void ScrollRect::SetNormalizedPosition(glm::vec2 position) {
     SetNormalizedAlong(0, position.x);
@@ -157,7 +171,9 @@ bool ScrollRect::IsDriving(const PointerEventData& data) const {
     return dragging_ && data.pointerId == dragPointer_;
 }
 
-bool ScrollRect::AcceptsDrag(const PointerEventData& data) const { return data.button == PointerButton::Left; }
+bool ScrollRect::AcceptsDrag(const PointerEventData& data) const {
+    return data.button == PointerButton::Left;
+}
 
 void ScrollRect::OnInitializePotentialDrag(PointerEventData& data) {
     // A finger put on coasting content stops it.
@@ -233,7 +249,9 @@ void ScrollRect::Coast(float deltaTime) {
     glm::vec2 current = content->AnchoredPosition();
     if (dragging_) {
         // The speed the finger gives, smoothed over a few frames, for the coasting after release.
-        if (inertia_) velocity_ = glm::mix(velocity_, (current - previousPosition_) / deltaTime, std::min(1.0f, deltaTime * 10));
+        if (inertia_)
+            velocity_ = glm::mix(velocity_, (current - previousPosition_) / deltaTime,
+                                 std::min(1.0f, deltaTime * 10));
         return;
     }
     glm::vec2 offset = OffsetToFit(glm::vec2(0));
@@ -247,7 +265,8 @@ void ScrollRect::Coast(float deltaTime) {
             float speed = velocity_[axis];
             // A wheel step past the edge springs back more gently than a fling.
             float smoothTime = scrolling_ ? elasticity_ * 3 : elasticity_;
-            position[axis] = SmoothDamp(position[axis], position[axis] + offset[axis], speed, smoothTime, deltaTime);
+            position[axis] =
+                SmoothDamp(position[axis], position[axis] + offset[axis], speed, smoothTime, deltaTime);
             velocity_[axis] = std::abs(speed) < kRestSpeed ? 0 : speed;
         } else if (inertia_) {
             velocity_[axis] *= std::pow(decelerationRate_, deltaTime);
@@ -288,8 +307,8 @@ void ScrollRect::ReadProperties(const PropertyReader& reader) {
     if (Node* node = reader.NodeRef("viewport")) SetViewport(RectTransform::Of(node));
     SetHorizontal(reader.Bool("horizontal", horizontal_));
     SetVertical(reader.Bool("vertical", vertical_));
-    SetMovement(static_cast<MovementType>(reader.Choice("movementType", {"unrestricted", "elastic", "clamped"},
-                                                        static_cast<int>(movementType_))));
+    SetMovement(static_cast<MovementType>(reader.Choice(
+        "movementType", {"unrestricted", "elastic", "clamped"}, static_cast<int>(movementType_))));
     SetElasticity(reader.Float("elasticity", elasticity_));
     SetInertia(reader.Bool("inertia", inertia_));
     SetDecelerationRate(reader.Float("decelerationRate", decelerationRate_));

@@ -31,10 +31,10 @@ public:
     UiEvent<glm::vec2> onValueChanged;
 
     RectTransform* Content() const { return content_.Get(); }
-    void SetContent(RectTransform* content) { content_ = content; }
+    void SetContent(RectTransform* content);
     // The visible area; the scroll view's own rectangle when none is set.
     RectTransform* Viewport() const;
-    void SetViewport(RectTransform* viewport) { viewport_ = viewport; }
+    void SetViewport(RectTransform* viewport);
 
     bool Horizontal() const { return horizontal_; }
     void SetHorizontal(bool value) { horizontal_ = value; }

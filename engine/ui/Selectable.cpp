@@ -44,7 +44,9 @@ SelectionState Selectable::CurrentState() const {
     return SelectionState::Normal;
 }
 
-bool Selectable::IsSelected() const { return GetNode() && EventSystem::Current().CurrentSelected() == GetNode(); }
+bool Selectable::IsSelected() const {
+    return GetNode() && EventSystem::Current().CurrentSelected() == GetNode();
+}
 
 void Selectable::Select() {
     if (GetNode() && IsActiveAndEnabled() && IsInteractable()) EventSystem::Current().SetSelected(GetNode());
@@ -61,9 +63,13 @@ void Selectable::OnPointerUp(PointerEventData& data) {
     live_.pointerDown = false;
 }
 
-void Selectable::OnPointerEnter(PointerEventData&) { live_.pointerInside = true; }
+void Selectable::OnPointerEnter(PointerEventData&) {
+    live_.pointerInside = true;
+}
 
-void Selectable::OnPointerExit(PointerEventData&) { live_.pointerInside = false; }
+void Selectable::OnPointerExit(PointerEventData&) {
+    live_.pointerInside = false;
+}
 
 // The state is read afresh every frame, so selection needs no bookkeeping here.
 void Selectable::OnSelect() {}
@@ -97,7 +103,9 @@ void Selectable::ApplyState(bool instant) {
     live_.tint.FadeTo(colors_.For(CurrentState()), instant ? 0 : colors_.fadeDuration);
 }
 
-void Selectable::RemapReferences(const CloneMap& map) { targetGraphic_ = map.Remap(targetGraphic_); }
+void Selectable::RemapReferences(const CloneMap& map) {
+    targetGraphic_ = map.Remap(targetGraphic_);
+}
 
 void Selectable::ReadProperties(const PropertyReader& reader) {
     SetInteractable(reader.Bool("interactable", interactable_));

@@ -54,13 +54,17 @@ float Slider::NormalizedValue() const {
     return std::clamp((value_ - minValue_) / range, 0.0f, 1.0f);
 }
 
-void Slider::SetNormalizedValue(float value) { SetValue(minValue_ + (maxValue_ - minValue_) * value); }
+void Slider::SetNormalizedValue(float value) {
+    SetValue(minValue_ + (maxValue_ - minValue_) * value);
+}
 
 int Slider::Axis() const {
     return direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft ? 0 : 1;
 }
 
-bool Slider::Reversed() const { return direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom; }
+bool Slider::Reversed() const {
+    return direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
+}
 
 void Slider::SetFillRect(RectTransform* rect) {
     fillRect_ = rect;
@@ -110,7 +114,9 @@ void Slider::DragTo(const PointerEventData& data) {
     SetNormalizedValue(Reversed() ? 1 - fraction : fraction);
 }
 
-bool Slider::AcceptsDrag(const PointerEventData& data) const { return data.button == PointerButton::Left; }
+bool Slider::AcceptsDrag(const PointerEventData& data) const {
+    return data.button == PointerButton::Left;
+}
 
 void Slider::OnPointerDown(PointerEventData& data) {
     Selectable::OnPointerDown(data);
@@ -118,7 +124,8 @@ void Slider::OnPointerDown(PointerEventData& data) {
     grabOffset_ = glm::vec2(0);
     RectTransform* handle = handleRect_.Get();
     glm::vec2 local;
-    if (handle && RectUtility::ScreenToLocal(*handle, data.position, local) && handle->GetRect().Contains(local)) {
+    if (handle && RectUtility::ScreenToLocal(*handle, data.position, local) &&
+        handle->GetRect().Contains(local)) {
         // Grabbed on the handle: keep the point grabbed under the pointer.
         grabOffset_ = local - handle->GetRect().Center();
         return;
@@ -126,7 +133,9 @@ void Slider::OnPointerDown(PointerEventData& data) {
     DragTo(data);
 }
 
-void Slider::OnInitializePotentialDrag(PointerEventData& data) { data.useDragThreshold = false; }
+void Slider::OnInitializePotentialDrag(PointerEventData& data) {
+    data.useDragThreshold = false;
+}
 
 void Slider::OnDrag(PointerEventData& data) {
     if (data.button == PointerButton::Left && IsInteractable()) DragTo(data);
@@ -147,8 +156,9 @@ void Slider::ReadProperties(const PropertyReader& reader) {
     Selectable::ReadProperties(reader);
     if (Node* node = reader.NodeRef("fillRect")) SetFillRect(RectTransform::Of(node));
     if (Node* node = reader.NodeRef("handleRect")) SetHandleRect(RectTransform::Of(node));
-    SetDirection(static_cast<Direction>(reader.Choice(
-        "direction", {"leftToRight", "rightToLeft", "bottomToTop", "topToBottom"}, static_cast<int>(direction_))));
+    SetDirection(static_cast<Direction>(
+        reader.Choice("direction", {"leftToRight", "rightToLeft", "bottomToTop", "topToBottom"},
+                      static_cast<int>(direction_))));
     minValue_ = reader.Float("minValue", minValue_);
     maxValue_ = reader.Float("maxValue", maxValue_);
     wholeNumbers_ = reader.Bool("wholeNumbers", wholeNumbers_);

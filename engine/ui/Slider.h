@@ -13,7 +13,9 @@ class RectTransform;
 // A value between a minimum and a maximum, set by pressing or dragging along the slider. The fill
 // rectangle stretches from the start to the value and the handle sits at the value, both by their
 // anchors inside their parents.
-class Slider : public ComponentOf<Slider, Selectable>, public InitializePotentialDragHandler, public DragHandler {
+class Slider : public ComponentOf<Slider, Selectable>,
+               public InitializePotentialDragHandler,
+               public DragHandler {
 public:
     static constexpr const char* kTypeName = "Slider";
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };

@@ -21,7 +21,12 @@ constexpr int kAtlasWidth = 2048;
 constexpr int kAtlasGap = 1;
 
 bool IsBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r") == std::string_view::npos;
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// Glyph bitmaps are drawn one texel to a pixel; starting them on a whole pixel keeps them sharp.
+glm::vec2 SnapToPixels(glm::vec2 position, float pixelsPerUnit) {
+    return glm::round(position * pixelsPerUnit) / pixelsPerUnit;
 }
 
 // One bitmap per run of glyphs, in line order; blank runs and runs a missing font cannot draw stay empty.
@@ -235,7 +240,8 @@ void Text::Rasterise(const TextLayout& layout, float width, int pixelSize) {
     raster_ = {revision_, width, pixelSize, ComposeAtlas(bitmaps, rects), std::move(rects)};
 }
 
-void Text::AddGlyphQuads(MeshBatch& batch, const TextLayout& layout, const Placement& placement) const {
+void Text::AddGlyphQuads(MeshBatch& batch, const TextLayout& layout, const Placement& placement,
+                         float pixelsPerUnit) const {
     if (!raster_.texture) return;
     glm::vec2 textureSize(raster_.texture->Width(), raster_.texture->Height());
     float unitsPerPixel = fontSize_ / static_cast<float>(raster_.pixelSize);
@@ -249,7 +255,7 @@ void Text::AddGlyphQuads(MeshBatch& batch, const TextLayout& layout, const Place
             const glm::ivec4& rect = raster_.runRects[runIndex++];
             if (rect.z == 0) continue;
             glm::vec2 size = glm::vec2(rect.z, rect.w) * unitsPerPixel;
-            glm::vec2 min(left + run.x, top - size.y);
+            glm::vec2 min = SnapToPixels({left + run.x, top - size.y}, pixelsPerUnit);
             glm::vec2 uvMin = glm::vec2(rect.x, rect.y) / textureSize;
             glm::vec2 uvMax = glm::vec2(rect.x + rect.z, rect.y + rect.w) / textureSize;
             batch.mesh.AddQuad(min, min + size, uvMin, uvMax, color_);
@@ -286,7 +292,7 @@ void Text::BuildMeshes(std::vector<MeshBatch>& batches, const DrawInfo& info) {
 
     MeshBatch glyphs;
     glyphs.texture = raster_.texture;
-    AddGlyphQuads(glyphs, layout, placement);
+    AddGlyphQuads(glyphs, layout, placement, std::max(info.pixelsPerUnit, 1e-3f));
     if (!glyphs.mesh.indices.empty()) batches.push_back(std::move(glyphs));
     if (!spriteSheet_) return;
     MeshBatch sprites;

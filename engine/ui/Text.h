@@ -103,7 +103,8 @@ private:
     Placement Place(const TextLayout& layout, bool visibleOnly) const;
     float LineLeft(const TextLayout::Line& line) const;
     void Rasterise(const TextLayout& layout, float width, int pixelSize);
-    void AddGlyphQuads(MeshBatch& batch, const TextLayout& layout, const Placement& placement) const;
+    void AddGlyphQuads(MeshBatch& batch, const TextLayout& layout, const Placement& placement,
+                       float pixelsPerUnit) const;
     void AddSpriteQuads(MeshBatch& batch, const TextLayout& layout, const Placement& placement) const;
 
     std::string text_;

@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 
 bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
+    return c == ' ';
 }
 bool IsContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -59,6 +59,9 @@ std::size_t SpriteTagAt(std::string_view text, std::size_t at, int& index) {
 
 void TextLayout::Build(std::string_view text, const TextStyle& style, float maxWidth) {
     text_ = std::string(text);
+    // Tabs and carriage returns would draw as missing glyphs; as spaces they keep every byte where it was.
+    std::replace_if(
+        text_.begin(), text_.end(), [](char c) { return c == '\t' || c == '\r'; }, ' ');
     font_ = Font::Get(style.fontPath, kMeasurePixelSize, style.bold);
     scale_ = style.fontSize / static_cast<float>(kMeasurePixelSize);
     lineHeight_ = font_ ? static_cast<float>(font_->Height()) * scale_ : 0;

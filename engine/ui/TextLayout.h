@@ -51,6 +51,7 @@ public:
     // line; with a font that cannot be loaded every line is empty and takes no room.
     void Build(std::string_view text, const TextStyle& style, float maxWidth);
 
+    // The text laid out, with tabs and carriage returns as spaces.
     const std::string& Source() const { return text_; }
     const std::vector<Line>& Lines() const { return lines_; }
     float Width() const;

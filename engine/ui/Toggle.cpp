@@ -8,9 +8,13 @@
 
 namespace engine {
 
-void Toggle::SetIsOn(bool on) { Set(on, true); }
+void Toggle::SetIsOn(bool on) {
+    Set(on, true);
+}
 
-void Toggle::SetIsOnWithoutNotify(bool on) { Set(on, false); }
+void Toggle::SetIsOnWithoutNotify(bool on) {
+    Set(on, false);
+}
 
 void Toggle::Set(bool on, bool notify) {
     if (on == isOn_) return;
@@ -39,7 +43,9 @@ void Toggle::OnPointerClick(PointerEventData& data) {
     if (data.button == PointerButton::Left) Flip();
 }
 
-void Toggle::OnSubmit() { Flip(); }
+void Toggle::OnSubmit() {
+    Flip();
+}
 
 void Toggle::OnEnable() {
     Selectable::OnEnable();

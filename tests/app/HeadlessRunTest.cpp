@@ -83,4 +83,19 @@ TEST(HeadlessRunTest, ABadInputScriptStopsTheRunWithItsLineNumber) {
     EXPECT_NE(output.find("input.txt line 2"), std::string::npos) << output;
 }
 
+TEST(HeadlessRunTest, TheGalleryRunsWithoutAnError) {
+    testsupport::TempDir dir;
+    auto log = dir / "run.log";
+    auto png = dir / "gallery.png";
+    ASSERT_EQ(RunQuilby("--headless --gallery --run-for 1 --fixed-step 0.05 --data-dir " + (dir / "data").string() +
+                        " --log " + log.string() + " --screenshot " + png.string()),
+              0);
+    std::ifstream in(log);
+    std::string line;
+    while (std::getline(in, line)) EXPECT_NE(line.rfind("[E]", 0), 0u) << line;
+    auto shot = engine::Texture::Load(png);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->Width(), 1080);
+}
+
 }  // namespace

@@ -10,8 +10,8 @@
 
 namespace testsupport {
 
-// Takes the pointer (except drags) and selection events and writes "event node" lines (and the pointer id for pointer
-// events) to a shared log.
+// Takes the pointer (except drags) and selection events and writes "event node" lines (and the pointer id for
+// pointer events) to a shared log.
 class EventRecorder : public engine::ComponentOf<EventRecorder, engine::Behaviour>,
                       public engine::PointerEnterHandler,
                       public engine::PointerExitHandler,
@@ -26,7 +26,8 @@ public:
     static constexpr const char* kTypeName = "EventRecorder";
     using Log = std::shared_ptr<std::vector<std::string>>;
 
-    explicit EventRecorder(Log log, bool withPointer = false) : log_(std::move(log)), withPointer_(withPointer) {}
+    explicit EventRecorder(Log log, bool withPointer = false)
+        : log_(std::move(log)), withPointer_(withPointer) {}
 
     void OnPointerEnter(engine::PointerEventData& data) override { Write("enter", data); }
     void OnPointerExit(engine::PointerEventData& data) override { Write("exit", data); }

@@ -25,7 +25,8 @@ protected:
     static glm::vec2 FromCentre(glm::vec2 offset) { return Centre() + glm::vec2(offset.x, -offset.y); }
 
     // An image rectangle under parent at an offset from its centre.
-    static engine::Node* MakeImage(engine::Node* parent, const char* name, glm::vec2 size, glm::vec2 position = {0, 0}) {
+    static engine::Node* MakeImage(engine::Node* parent, const char* name, glm::vec2 size,
+                                   glm::vec2 position = {0, 0}) {
         engine::Node* node = MakeRect(parent, name, size, position);
         node->AddComponent<engine::Image>();
         return node;
@@ -57,7 +58,7 @@ protected:
         engine::Input::InjectKey(key, false);
         Step();
     }
-    void Type(const std::string& text) {
+    void TypeText(const std::string& text) {
         engine::Input::InjectText(text);
         Step();
     }

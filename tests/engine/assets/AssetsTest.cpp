@@ -91,9 +91,9 @@ TEST(AssetsTest, MissingOrUndecodableAssetsAreNullWithALoggedError) {
         bool texture;
         const char* logged;
     };
-    for (const Case& c : {Case{"textures/missing.png", true, "textures/missing.png"},
-                          Case{"textures/text.png", true, "not a picture"},
-                          Case{"sounds/text.wav", false, "not a sound"}}) {
+    for (const Case& c :
+         {Case{"textures/missing.png", true, "textures/missing.png"},
+          Case{"textures/text.png", true, "not a picture"}, Case{"sounds/text.wav", false, "not a sound"}}) {
         LogCapture log;
         bool loaded = c.texture ? Assets::Texture(c.path) != nullptr : Assets::Audio(c.path) != nullptr;
         EXPECT_FALSE(loaded) << c.path;

@@ -15,7 +15,29 @@ public:
 
 TEST(ComponentRegistryTest, EveryRegisteredTypeMakesAComponentOfThatName) {
     auto names = ComponentRegistry::Names();
-    for (const char* engineType : {"RectTransform", "Image", "Canvas", "CanvasGroup", "RectMask", "Camera", "Text"})
+    for (const char* engineType : {"RectTransform",
+                                   "Canvas",
+                                   "CanvasGroup",
+                                   "RectMask",
+                                   "Camera",
+                                   "Image",
+                                   "RawImage",
+                                   "Text",
+                                   "Shadow",
+                                   "Outline",
+                                   "LayoutElement",
+                                   "VerticalLayoutGroup",
+                                   "HorizontalLayoutGroup",
+                                   "GridLayoutGroup",
+                                   "ContentSizeFitter",
+                                   "Button",
+                                   "Toggle",
+                                   "Slider",
+                                   "ScrollRect",
+                                   "Dropdown",
+                                   "InputField",
+                                   "AudioSource",
+                                   "VideoPlayer"})
         EXPECT_NE(std::find(names.begin(), names.end(), engineType), names.end()) << engineType;
     for (const std::string& name : names) {
         auto component = ComponentRegistry::Create(name);
@@ -29,7 +51,8 @@ TEST(ComponentRegistryTest, TheAppRegistersItsOwnTypesAndUnknownNamesMakeNothing
     EXPECT_TRUE(ComponentRegistry::Has("TestMarker"));
     EXPECT_TRUE(dynamic_cast<Marker*>(ComponentRegistry::Create("TestMarker").get()));
     ComponentRegistry::RegisterEngineComponents();
-    EXPECT_TRUE(ComponentRegistry::Has("TestMarker")) << "registering the engine's types again keeps the app's";
+    EXPECT_TRUE(ComponentRegistry::Has("TestMarker"))
+        << "registering the engine's types again keeps the app's";
     EXPECT_FALSE(ComponentRegistry::Create("testmarker"));
 }
 

@@ -147,7 +147,8 @@ TEST_F(LayoutsTest, AnUnknownComponentOrABadPropertyLogsOneErrorEachAndTheRestLo
     auto screen = Layouts::Load("layouts/broken.json");
     ASSERT_TRUE(screen);
     EXPECT_EQ(Errors(log), 2);
-    EXPECT_EQ(log.Count("Layout layouts/broken.json, node Screen/Panel: unknown component type \"Sparkle\""), 1);
+    EXPECT_EQ(log.Count("Layout layouts/broken.json, node Screen/Panel: unknown component type \"Sparkle\""),
+              1);
     EXPECT_EQ(log.Count("Layout layouts/broken.json, node Screen/Panel, Image: \"color\""), 1);
 
     Node* panel = screen->Find("Panel");
@@ -208,7 +209,7 @@ TEST_F(LayoutsTest, NodesCanBeCopiesOfTemplatesWithTheirOwnChanges) {
       "root": {"name": "Cards", "children": [
         {"template": "Card", "name": "First",
          "components": [{"$type": "RectTransform", "anchoredPosition": [0, 100]}, {"$type": "CanvasGroup"}],
-         "children": [{"name": "Extra"}]},
+         "children": [{"name": "Extra"}, {"name": "Badge", "components": [{"$type": "Image", "color": "#0000ff"}]}]},
         {"template": "Card", "active": false}
       ]}
     })");
@@ -226,7 +227,9 @@ TEST_F(LayoutsTest, NodesCanBeCopiesOfTemplatesWithTheirOwnChanges) {
     EXPECT_TRUE(first->GetComponent<engine::CanvasGroup>());
     ASSERT_EQ(first->ChildCount(), 3);
     EXPECT_EQ(first->Child(2)->Name(), "Extra");
-    EXPECT_FLOAT_EQ(first->Find("Badge")->GetComponent<engine::Image>()->Color().r, 1);
+    auto* badge = first->Find("Badge")->GetComponent<engine::Image>();
+    EXPECT_EQ(badge->Color(), glm::vec4(0, 0, 1, 1)) << "a child named like the template's changes it";
+    EXPECT_EQ(engine::RectTransform::Of(badge->GetNode())->Size(), glm::vec2(40, 40));
 
     Node* second = cards->Find("Card");
     ASSERT_TRUE(second) << "a copy takes its template's name when it gives none";

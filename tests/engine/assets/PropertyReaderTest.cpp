@@ -90,15 +90,29 @@ TEST_F(PropertyReaderTest, AWrongValueLogsOneErrorNamingFileNodeAndPropertyAndGi
         {5000000000LL, [](const PropertyReader& r) { return r.Int("value", 3) == 3; }},
         {1, [](const PropertyReader& r) { return r.Bool("value", true); }},
         {true, [](const PropertyReader& r) { return r.String("value", "x") == "x"; }},
-        {{1, 2, 3}, [](const PropertyReader& r) { return r.Vec2("value", {7, 7}) == glm::vec2(7); }},
-        {{1, "2"}, [](const PropertyReader& r) { return r.Vec2("value", {7, 7}) == glm::vec2(7); }},
+        {{1, 2, 3},
+         [](const PropertyReader& r) {
+             return r.Vec2("value", {7, 7}) == glm::vec2(7);
+         }},
+        {{1, "2"},
+         [](const PropertyReader& r) {
+             return r.Vec2("value", {7, 7}) == glm::vec2(7);
+         }},
         {{1}, [](const PropertyReader& r) { return r.Vec3("value", glm::vec3(7)) == glm::vec3(7); }},
         {{1, 2, 3}, [](const PropertyReader& r) { return r.Vec4("value", glm::vec4(7)) == glm::vec4(7); }},
         {"red", [](const PropertyReader& r) { return r.Color("value", glm::vec4(0.5f)) == glm::vec4(0.5f); }},
-        {"#ff00zz", [](const PropertyReader& r) { return r.Color("value", glm::vec4(0.5f)) == glm::vec4(0.5f); }},
-        {{255, 0, 0}, [](const PropertyReader& r) { return r.Color("value", glm::vec4(0.5f)) == glm::vec4(0.5f); }},
-        {"sideways", [](const PropertyReader& r) { return r.Choice("value", {"up", "down"}, 1) == 1; }},
-        {0, [](const PropertyReader& r) { return r.Choice("value", {"up", "down"}, 1) == 1; }},
+        {"#ff00zz",
+         [](const PropertyReader& r) { return r.Color("value", glm::vec4(0.5f)) == glm::vec4(0.5f); }},
+        {{255, 0, 0},
+         [](const PropertyReader& r) { return r.Color("value", glm::vec4(0.5f)) == glm::vec4(0.5f); }},
+        {"sideways",
+         [](const PropertyReader& r) {
+             return r.Choice("value", {"up", "down"}, 1) == 1;
+         }},
+        {0,
+         [](const PropertyReader& r) {
+             return r.Choice("value", {"up", "down"}, 1) == 1;
+         }},
         {42, [](const PropertyReader& r) { return r.NodeRef("value") == nullptr; }},
         {"Body/Nobody", [](const PropertyReader& r) { return r.NodeRef("value") == nullptr; }},
         {7, [](const PropertyReader& r) { return !r.TextureAsset("value"); }},

@@ -130,11 +130,11 @@ protected:
     Effect* Add() {
         return node_->AddComponent<Effect>();
     }
-    Mesh Modified(engine::MeshEffect& effect) {
+    std::vector<MeshBatch> Modified(engine::MeshEffect& effect) {
         std::vector<MeshBatch> batches;
         image_->BuildMeshes(batches, {1});
-        effect.ModifyMesh(batches[0].mesh);
-        return batches[0].mesh;
+        effect.ModifyBatches(batches);
+        return batches;
     }
 
     std::unique_ptr<Node> node_;
@@ -145,42 +145,51 @@ TEST_F(EffectMesh, ShadowAddsAnOffsetFlatCopyBehindTheGraphic) {
     auto* shadow = Add<Shadow>();
     shadow->SetEffectColor({0, 0, 1, 0.8f});
     shadow->SetEffectDistance({6, -9});
-    Mesh mesh = Modified(*shadow);
-    ASSERT_EQ(mesh.vertices.size(), 8u);
-    ASSERT_EQ(mesh.indices.size(), 12u);
-    auto quads = Quads(mesh);
-    // Drawn first, so behind.
-    EXPECT_EQ(quads[0].min, glm::vec2(-44, -59));
-    EXPECT_EQ(quads[1].min, glm::vec2(-50, -50));
-    for (int i = 0; i < 6; ++i) EXPECT_LT(mesh.indices[static_cast<std::size_t>(i)], 4);
-    EXPECT_EQ(mesh.vertices[0].color, glm::vec4(0, 0, 1, 0.4f));  // times the graphic's alpha
-    EXPECT_EQ(mesh.vertices[4].color, glm::vec4(1, 1, 1, 0.5f));
+    auto batches = Modified(*shadow);
+    ASSERT_EQ(batches.size(), 2u) << "the copy, drawn first so behind, then the graphic";
+    EXPECT_EQ(Quads(batches[0].mesh)[0].min, glm::vec2(-44, -59));
+    EXPECT_EQ(Quads(batches[1].mesh)[0].min, glm::vec2(-50, -50));
+    EXPECT_EQ(batches[0].texture, nullptr);
+    EXPECT_EQ(batches[0].mesh.vertices[0].color, glm::vec4(0, 0, 1, 0.4f));  // times the graphic's alpha
+    EXPECT_EQ(batches[1].mesh.vertices[0].color, glm::vec4(1, 1, 1, 0.5f));
 
     shadow->SetUseGraphicAlpha(false);
     shadow->SetEffectDistance({1, 2});
-    mesh = Modified(*shadow);
-    EXPECT_EQ(mesh.vertices[0].color, glm::vec4(0, 0, 1, 0.8f));
-    EXPECT_EQ(Quads(mesh)[0].min, glm::vec2(-49, -48));
+    batches = Modified(*shadow);
+    EXPECT_EQ(batches[0].mesh.vertices[0].color, glm::vec4(0, 0, 1, 0.8f));
+    EXPECT_EQ(Quads(batches[0].mesh)[0].min, glm::vec2(-49, -48));
+}
+
+TEST_F(EffectMesh, APicturesShadowIsItsSilhouette) {
+    // A red pixel over a half-transparent green one.
+    image_->SetTexture(engine::Texture::FromPixels(1, 2, {255, 0, 0, 255, 0, 255, 0, 128}));
+    auto batches = Modified(*Add<Shadow>());
+    ASSERT_EQ(batches.size(), 2u);
+    ASSERT_NE(batches[0].texture, nullptr);
+    EXPECT_EQ(batches[0].texture->Pixel(0, 0), glm::u8vec4(255, 255, 255, 255));
+    EXPECT_EQ(batches[0].texture->Pixel(0, 1), glm::u8vec4(255, 255, 255, 128));
+    EXPECT_EQ(batches[1].texture, image_->GetTexture());
+    EXPECT_EQ(Modified(*Add<Shadow>())[0].texture, batches[0].texture) << "the silhouette is made once";
 }
 
 TEST_F(EffectMesh, OutlineSurroundsTheGraphicWithEightCopies) {
     auto* outline = Add<Outline>();
     outline->SetEffectColor({1, 0, 0, 1});
     outline->SetEffectDistance({5, -3});
-    Mesh mesh = Modified(*outline);
-    ASSERT_EQ(mesh.vertices.size(), 4u * (Outline::kCopies + 1));
-    auto quads = Quads(mesh);
+    auto batches = Modified(*outline);
+    ASSERT_EQ(batches.size(), 2u);
+    const Mesh& copies = batches[0].mesh;
+    ASSERT_EQ(copies.vertices.size(), 4u * Outline::kCopies);
     glm::vec2 min(1e9f), max(-1e9f);
-    for (int i = 0; i < Outline::kCopies; ++i) {
-        const Quad& copy = quads[static_cast<std::size_t>(i)];
+    for (const Quad& copy : Quads(copies)) {
         min = glm::min(min, copy.min);
         max = glm::max(max, copy.max);
-        EXPECT_EQ(mesh.vertices[static_cast<std::size_t>(i) * 4].color, glm::vec4(1, 0, 0, 0.5f));
     }
+    for (const auto& vertex : copies.vertices) EXPECT_EQ(vertex.color, glm::vec4(1, 0, 0, 0.5f));
     // Every side of the rim is as wide as the distance along its axis.
     EXPECT_EQ(min, glm::vec2(-55, -53));
     EXPECT_EQ(max, glm::vec2(55, 53));
-    EXPECT_EQ(quads.back().min, glm::vec2(-50, -50));
+    EXPECT_EQ(Quads(batches[1].mesh)[0].min, glm::vec2(-50, -50));
 }
 
 TEST_F(EffectMesh, EffectsAndRawImagesReadTheirSettingsFromALayout) {

@@ -157,6 +157,11 @@ TEST(TextLayoutTest, NewlinesStartLinesAndEmptyTextIsOneEmptyLine) {
     EXPECT_EQ(LineText(layout, layout.Lines()[1]), "");
     EXPECT_EQ(LineText(layout, layout.Lines()[2]), "two");
 
+    // Tabs and carriage returns take the room of spaces rather than drawing as missing glyphs.
+    layout.Build("tab\tand\r\nreturn", DefaultStyle(), TextLayout::kNoWrap);
+    EXPECT_EQ(layout.Source(), "tab and \nreturn");
+    EXPECT_EQ(layout.Lines().size(), 2u);
+
     layout.Build("", DefaultStyle(), TextLayout::kNoWrap);
     ASSERT_EQ(layout.Lines().size(), 1u);
     EXPECT_EQ(layout.Width(), 0);
