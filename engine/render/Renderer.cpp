@@ -143,15 +143,20 @@ bool Renderer::SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch) {
         copies_.push_back(copy);
     }
     for (const auto& copy : copies_) {
-        SDL_FRect target{copy.x, copy.y, copy.width, copy.height};
+        // Edges are rounded, not sizes: neighbouring quads (the parts of a nine-slice) then meet without a
+        // seam or an overlap.
+        int left = static_cast<int>(std::lround(copy.x)), top = static_cast<int>(std::lround(copy.y));
+        SDL_Rect target{left, top, static_cast<int>(std::lround(copy.x + copy.width)) - left,
+                        static_cast<int>(std::lround(copy.y + copy.height)) - top};
+        if (target.w <= 0 || target.h <= 0) continue;
         if (texture) {
             SDL_Rect source{copy.sourceX, copy.sourceY, copy.sourceWidth, copy.sourceHeight};
             SDL_SetTextureColorMod(texture, copy.r, copy.g, copy.b);
             SDL_SetTextureAlphaMod(texture, copy.a);
-            SDL_RenderCopyF(renderer_, texture, &source, &target);
+            SDL_RenderCopy(renderer_, texture, &source, &target);
         } else {
             SDL_SetRenderDrawColor(renderer_, copy.r, copy.g, copy.b, copy.a);
-            SDL_RenderFillRectF(renderer_, &target);
+            SDL_RenderFillRect(renderer_, &target);
         }
         ++drawCalls_;
     }
