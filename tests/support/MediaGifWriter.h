@@ -12,7 +12,7 @@ namespace testsupport {
 // Writes small GIF89a files frame by frame, with real LZW compression, so that decoders meet growing
 // code widths the way they do in files made by other programs.
 class MediaGifWriter {
-  public:
+public:
     enum class Disposal { Unspecified = 0, Keep = 1, RestoreBackground = 2, RestorePrevious = 3 };
     struct Frame {
         int left = 0;
@@ -75,7 +75,7 @@ class MediaGifWriter {
         return frame;
     }
 
-  private:
+private:
     static int PaletteBits(std::size_t colours) {
         int bits = 1;
         while ((std::size_t{1} << bits) < colours) ++bits;

@@ -11,11 +11,13 @@ extern "C" {
 #include <filesystem>
 #include <string>
 
+#include "support/MediaEncodedFile.h"
+
 namespace testsupport {
 
 // Writes a mono tone as a compressed sound file (Ogg Vorbis or MP3) with FFmpeg's encoders.
-class MediaSoundWriter {
-  public:
+class MediaSoundWriter : MediaEncodedFile {
+public:
     enum class Kind { OggVorbis, Mp3 };
 
     // Empty on success, else what went wrong.
@@ -24,15 +26,8 @@ class MediaSoundWriter {
         return writer.Run(path, kind, sampleRate, static_cast<int>(std::lround(seconds * sampleRate)));
     }
 
-  private:
+private:
     MediaSoundWriter() = default;
-    ~MediaSoundWriter() {
-        av_frame_free(&frame_);
-        av_packet_free(&packet_);
-        avcodec_free_context(&codec_);
-        if (format_ && format_->pb) avio_closep(&format_->pb);
-        avformat_free_context(format_);
-    }
 
     std::string Run(const std::filesystem::path& path, Kind kind, int rate, int samples) {
         const char* container = kind == Kind::OggVorbis ? "ogg" : "mp3";
@@ -71,27 +66,8 @@ class MediaSoundWriter {
             frame_->pts = written;
             if (avcodec_send_frame(codec_, frame_) < 0 || !WritePackets()) return "cannot encode";
         }
-        if (avcodec_send_frame(codec_, nullptr) < 0 || !WritePackets()) return "cannot flush";
-        if (av_write_trailer(format_) < 0) return "cannot finish the file";
-        return {};
+        return Finish();
     }
-
-    bool WritePackets() {
-        while (true) {
-            const int received = avcodec_receive_packet(codec_, packet_);
-            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
-            if (received < 0) return false;
-            av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
-            packet_->stream_index = stream_->index;
-            if (av_interleaved_write_frame(format_, packet_) < 0) return false;
-        }
-    }
-
-    AVFormatContext* format_ = nullptr;
-    AVStream* stream_ = nullptr;
-    AVCodecContext* codec_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
 };
 
 }  // namespace testsupport

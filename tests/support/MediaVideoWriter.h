@@ -11,12 +11,14 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "support/MediaEncodedFile.h"
+
 namespace testsupport {
 
 // Writes small lossless videos (FFV1 in Matroska) whose pictures are each one solid colour, so a test
 // can tell exactly which picture a player shows.
-class MediaVideoWriter {
-  public:
+class MediaVideoWriter : MediaEncodedFile {
+public:
     using Colour = std::array<std::uint8_t, 3>;
 
     // Empty on success, else what went wrong.
@@ -26,15 +28,8 @@ class MediaVideoWriter {
         return writer.Run(path, width, height, pictures, framesPerSecond);
     }
 
-  private:
+private:
     MediaVideoWriter() = default;
-    ~MediaVideoWriter() {
-        av_frame_free(&frame_);
-        av_packet_free(&packet_);
-        avcodec_free_context(&codec_);
-        if (format_ && format_->pb) avio_closep(&format_->pb);
-        avformat_free_context(format_);
-    }
 
     std::string Run(const std::filesystem::path& path, int width, int height,
                     const std::vector<Colour>& pictures, int fps) {
@@ -69,9 +64,7 @@ class MediaVideoWriter {
             frame_->pts = static_cast<std::int64_t>(i);
             if (avcodec_send_frame(codec_, frame_) < 0 || !WritePackets()) return "cannot encode";
         }
-        if (avcodec_send_frame(codec_, nullptr) < 0 || !WritePackets()) return "cannot flush";
-        if (av_write_trailer(format_) < 0) return "cannot finish the file";
-        return {};
+        return Finish();
     }
 
     void Fill(const Colour& colour) {
@@ -85,23 +78,6 @@ class MediaVideoWriter {
             }
         }
     }
-
-    bool WritePackets() {
-        while (true) {
-            const int received = avcodec_receive_packet(codec_, packet_);
-            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
-            if (received < 0) return false;
-            av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
-            packet_->stream_index = stream_->index;
-            if (av_interleaved_write_frame(format_, packet_) < 0) return false;
-        }
-    }
-
-    AVFormatContext* format_ = nullptr;
-    AVStream* stream_ = nullptr;
-    AVCodecContext* codec_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
 };
 
 }  // namespace testsupport

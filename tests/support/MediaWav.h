@@ -8,7 +8,7 @@ namespace testsupport {
 
 // Small PCM WAV files made in memory.
 class MediaWav {
-  public:
+public:
     // 16-bit samples of a quiet 440 Hz tone.
     static std::string Tone(int sampleRate, int channels, int sampleFrames) {
         const int dataBytes = sampleFrames * channels * 2;
@@ -32,7 +32,7 @@ class MediaWav {
         return wav;
     }
 
-  private:
+private:
     static void Int16(std::string& out, int value) {
         out.push_back(static_cast<char>(value & 0xFF));
         out.push_back(static_cast<char>((value >> 8) & 0xFF));
