@@ -43,7 +43,9 @@ nlohmann::json ToJson(const std::map<std::string, Value, std::less<>>& values) {
 
 bool ReadEntry(const nlohmann::json& entry, Value& out) {
     if (!entry.is_object() || entry.size() != 1) return false;
-    const auto& [kind, value] = *entry.items().begin();
+    auto first = entry.begin();
+    const std::string& kind = first.key();
+    const nlohmann::json& value = first.value();
     if (kind == "int" && value.is_number_integer()) {
         out = value.get<int>();
     } else if (kind == "float" && value.is_number()) {
