@@ -53,10 +53,12 @@ void RenderList::Build(const Scene& scene, const Camera* camera, glm::vec2 scree
     items_.clear();
     canvases_.clear();
     CollectCanvases(*scene.Root(), canvases_);
+    // By sorting order; at the same order a world canvas goes under an overlay. A world canvas may so
+    // still draw above overlays (the pointer cursors, which must zoom with the world, do).
     std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->SortingOrder() != b->SortingOrder()) return a->SortingOrder() < b->SortingOrder();
         bool aWorld = a->GetMode() == Canvas::Mode::World, bWorld = b->GetMode() == Canvas::Mode::World;
-        if (aWorld != bWorld) return aWorld;
-        return a->SortingOrder() < b->SortingOrder();
+        return aWorld && !bWorld;
     });
     for (const Canvas* canvas : canvases_) {
         const Node& node = *canvas->GetNode();

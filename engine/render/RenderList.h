@@ -36,8 +36,9 @@ struct RenderItem {
     bool blocksRaycasts;
 };
 
-// The visible graphics of a scene in draw order: world canvases through the camera first, then overlay
-// canvases by sorting order; within a canvas, depth first with later siblings on top. Drawing walks it
+// The visible graphics of a scene in draw order: canvases by sorting order (at the same order world
+// canvases, seen through the camera, under overlay canvases); within a canvas, depth first with later
+// siblings on top. Drawing walks it
 // forwards and pointer raycasts backwards.
 class RenderList {
 public:
