@@ -18,6 +18,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/LayoutRebuilder.h"
 
@@ -109,6 +110,7 @@ void Engine::Step() {
     // The frame that reaches the run time is the last one, and it is still drawn.
     if (settings_.runFor > 0 && Time::time() + 1e-6 >= settings_.runFor) quit_ = true;
     GatherInput();
+    Canvas::FitOverlays(*GetScene().Root());
     EventSystem::Current().Process(GetScene());
     scene_->Update();
     scene_->Routines().Step();

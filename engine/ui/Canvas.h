@@ -4,6 +4,8 @@
 
 namespace engine {
 
+class Node;
+
 // The root of a drawn interface tree. A world canvas is seen through the camera; an overlay canvas is laid
 // over the screen in design units (1080 wide, origin at the centre, y up). Higher sorting orders draw on top.
 class Canvas : public ComponentOf<Canvas> {
@@ -14,6 +16,10 @@ public:
     Mode GetMode() const { return mode_; }
     void SetMode(Mode mode) { mode_ = mode; }
     int SortingOrder() const { return sortingOrder_; }
+
+    // Sizes every overlay canvas under root to the design space (1080 x the screen's design height),
+    // centred: run each frame, so a change of window size reaches the layout at once.
+    static void FitOverlays(Node& root);
     void SetSortingOrder(int order) { sortingOrder_ = order; }
 
     void ReadProperties(const PropertyReader& reader) override;
