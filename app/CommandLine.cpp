@@ -34,7 +34,9 @@ std::string CommandLine::Usage() {
            "  --input FILE           play a timed script of taps, holds, drags and keys\n"
            "  --screenshot FILE      save a PNG of the last frame\n"
            "  --dump-tree FILE       save the node tree as JSON at exit\n"
-           "  --gallery              show every interface element on one screen\n";
+           "  --gallery              show every interface element on one screen\n"
+           "  --test-scene           show the renderer's test scene\n"
+           "  --popup ID             show a yes/no popup of that translation id at start\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -54,6 +56,11 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             line.engine.headless = true;
         } else if (flag == "--gallery") {
             line.gallery = true;
+        } else if (flag == "--test-scene") {
+            line.testScene = true;
+        } else if (flag == "--popup") {
+            if (!(text = value())) return std::nullopt;
+            line.popup = *text;
         } else if (flag == "--help" || flag == "-h") {
             line.showHelp = true;
         } else if (flag == "--size") {

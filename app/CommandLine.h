@@ -18,6 +18,10 @@ struct CommandLine {
     bool showHelp = false;
     // Shows the interface elements on one screen instead of the launcher.
     bool gallery = false;
+    // Shows the renderer's test scene instead of the launcher.
+    bool testScene = false;
+    // A yes/no popup of this translation id shown at start, to look at popups in a scripted run.
+    std::string popup;
 
     // Reads the arguments; on a mistake, error says what was wrong.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& arguments, std::string& error);

@@ -7,10 +7,12 @@
 
 #include "app/CommandLine.h"
 #include "app/Gallery.h"
+#include "app/MainScene.h"
 #include "app/TestScene.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/TreeDump.h"
+#include "launcher/PopupController.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -36,10 +38,17 @@ int main(int argc, char** argv) {
         }
     }
     if (!line->screenshot.empty()) engine.SetFinalScreenshot(line->screenshot);
-    if (line->gallery)
+    if (line->gallery) {
         quilby::Gallery::Build(engine.GetScene());
-    else
+    } else if (line->testScene) {
         quilby::TestScene::Build(engine.GetScene());
+    } else if (!quilby::MainScene::Build(engine.GetScene())) {
+        return 1;
+    }
+    if (!line->popup.empty()) {
+        auto close = [] { quilby::PopupController::ClosePopup(); };
+        quilby::PopupController::ShowPopup(line->popup, close, close);
+    }
 
     int exitCode = engine.Run();
     if (!line->screenshot.empty() && !std::filesystem::exists(line->screenshot)) exitCode = 1;

@@ -38,7 +38,7 @@ TEST(HeadlessRunTest, AScriptedRunSavesTheTestSceneAtTheRequestedSize) {
     testsupport::TempDir dir;
     auto png = dir / "shot.png";
     auto tree = dir / "tree.json";
-    ASSERT_EQ(RunQuilby("--headless --size 540x960 --run-for 1 --fixed-step 0.05 --data-dir " +
+    ASSERT_EQ(RunQuilby("--headless --test-scene --size 540x960 --run-for 1 --fixed-step 0.05 --data-dir " +
                         (dir / "data").string() + " --screenshot " + png.string() + " --dump-tree " +
                         tree.string()),
               0);

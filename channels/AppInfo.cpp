@@ -1,0 +1,38 @@
+#include "channels/AppInfo.h"
+
+#include <utility>
+
+#include "engine/core/MainThread.h"
+#include "engine/media/Texture.h"
+
+namespace quilby {
+
+AppInfo::AppInfo(std::string appName, std::string appPackageName, std::shared_ptr<engine::Texture> icon)
+    : name(std::move(appName)),
+      packageName(std::move(appPackageName)),
+      iconSlot_(std::make_shared<IconSlot>()) {
+    iconSlot_->icon = std::move(icon);
+}
+
+const std::shared_ptr<engine::Texture>& AppInfo::Icon() const {
+    return iconSlot_->icon;
+}
+
+void AppInfo::SetIcon(std::shared_ptr<engine::Texture> icon) {
+    iconSlot_->icon = std::move(icon);
+}
+
+std::string AppInfo::IconAsBytes() const {
+    return iconSlot_->icon ? iconSlot_->icon->EncodePng() : std::string();
+}
+
+void AppInfo::SetIconAsBytes(std::string png) {
+    std::weak_ptr<IconSlot> slot = iconSlot_;
+    engine::MainThread::Post([slot, png = std::move(png)] {
+        auto target = slot.lock();
+        if (!target) return;
+        if (auto icon = engine::Texture::Decode(png)) target->icon = std::move(icon);
+    });
+}
+
+}  // namespace quilby

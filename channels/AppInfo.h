@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class Texture;
+}
+
+namespace quilby {
+
+// What the launcher knows of an app: its label, the package to start (an Android package id or a special
+// target such as "quilby.market") and its icon. Channels read from a file have their own record; a
+// channel made from the installed-apps list shares that list's record, so records live in shared_ptrs.
+class AppInfo {
+public:
+    AppInfo(std::string name, std::string packageName, std::shared_ptr<engine::Texture> icon = nullptr);
+    AppInfo(const AppInfo&) = delete;
+    AppInfo& operator=(const AppInfo&) = delete;
+
+    std::string name;
+    std::string packageName;
+
+    // Main thread only.
+    const std::shared_ptr<engine::Texture>& Icon() const;
+    void SetIcon(std::shared_ptr<engine::Texture> icon);
+
+    // The icon as PNG bytes; empty when there is no icon (or it cannot be encoded).
+    std::string IconAsBytes() const;
+    // Any thread: the decoding of png into the new icon is posted to the main thread, so until it has run
+    // the icon keeps its earlier value. Bytes that are not a picture leave the icon as it was.
+    void SetIconAsBytes(std::string png);
+
+private:
+    // Shared with decodings still waiting on the main thread, which then find out whether the record
+    // still exists.
+    struct IconSlot {
+        std::shared_ptr<engine::Texture> icon;
+    };
+
+    std::shared_ptr<IconSlot> iconSlot_;
+};
+
+}  // namespace quilby

@@ -1,0 +1,103 @@
+#include "launcher/FadeController.h"
+
+#include <string>
+
+#include "engine/assets/PropertyReader.h"
+#include "engine/core/CloneMap.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/tween/Tweener.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTweens.h"
+
+namespace quilby {
+
+void FadeController::SetCover(engine::Image* cover) { cover_ = cover; }
+
+FadeController* FadeController::Instance(const char* operation) {
+    if (!_instance) engine::Log::Warning(std::string("FadeController.") + operation + ": no fade controller");
+    return _instance;
+}
+
+void FadeController::Awake() {
+    if (_instance && _instance != this) {
+        engine::Log::Warning("A second FadeController was destroyed");
+        engine::Destroy(this);
+        return;
+    }
+    _instance = this;
+    if (!cover_) cover_ = GetNode()->GetComponent<engine::Image>();
+    if (!cover_) engine::Log::Error("FadeController has no cover image");
+    SetBlocking(false);
+}
+
+void FadeController::OnDestroy() {
+    if (_instance != this) return;
+    CancelCurrentTween();
+    _instance = nullptr;
+}
+
+void FadeController::ReadProperties(const engine::PropertyReader& reader) {
+    if (reader.Has("cover")) cover_ = reader.ComponentRef<engine::Image>("cover");
+}
+
+void FadeController::RemapReferences(const engine::CloneMap& map) {
+    cover_ = map.Remap(cover_);
+}
+
+void FadeController::SetBlocking(bool blocking) {
+    if (engine::Image* cover = cover_.Get()) cover->SetRaycastTarget(blocking);
+}
+
+void FadeController::StartFade(float alpha, float duration) {
+    CancelCurrentTween();
+    engine::Image* cover = cover_.Get();
+    if (!cover) {
+        engine::Log::Error("FadeController: the cover is gone");
+        return;
+    }
+    currentTween_ = engine::RectTweens::Fade(cover, alpha, duration);
+}
+
+void FadeController::FadeIn(float duration) {
+    FadeController* self = Instance("FadeIn");
+    if (!self) return;
+    self->SetBlocking(true);
+    self->StartFade(1, duration);
+}
+
+void FadeController::FadeOut(float duration) {
+    FadeController* self = Instance("FadeOut");
+    if (!self) return;
+    self->StartFade(0, duration);
+    if (!self->currentTween_) return;
+    engine::Ref<FadeController> ref(self);
+    self->currentTween_->OnComplete([ref] {
+        if (ref) ref->SetBlocking(false);
+    });
+}
+
+void FadeController::FadeInAndOut(float inDuration, float waitTime, float outDuration) {
+    FadeController* self = Instance("FadeInAndOut");
+    if (self) self->StartRoutine(_FadeInAndOut(inDuration, waitTime, outDuration));
+}
+
+engine::Routine FadeController::_FadeInAndOut(float inDuration, float waitTime, float outDuration) {
+    FadeIn(inDuration);
+    co_await engine::WaitForSeconds(inDuration + waitTime);
+    FadeOut(outDuration);
+}
+
+void FadeController::CancelCurrentTween() {
+    FadeController* self = Instance("CancelCurrentTween");
+    if (!self || !self->currentTween_) return;
+    self->currentTween_->Kill();
+    self->currentTween_.reset();
+}
+
+bool FadeController::IsFading() {
+    FadeController* self = _instance;
+    return self && self->currentTween_ && self->currentTween_->IsActive();
+}
+
+}  // namespace quilby

@@ -1,0 +1,37 @@
+#include "launcher/LauncherComponents.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "launcher/ArrowController.h"
+#include "launcher/AudioController.h"
+#include "launcher/AudioLibrary.h"
+#include "launcher/CameraController.h"
+#include "launcher/Clock.h"
+#include "launcher/Date.h"
+#include "launcher/FadeController.h"
+#include "launcher/InputController.h"
+#include "launcher/PopupController.h"
+#include "launcher/SwipeController.h"
+#include "launcher/TabController.h"
+#include "launcher/TextController.h"
+#include "launcher/TranslatedText.h"
+
+namespace quilby {
+
+void RegisterLauncherComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<TextController>();
+    ComponentRegistry::Register<TranslatedText>();
+    ComponentRegistry::Register<Date>();
+    ComponentRegistry::Register<CameraController>();
+    ComponentRegistry::Register<FadeController>();
+    ComponentRegistry::Register<ArrowController>();
+    ComponentRegistry::Register<SwipeController>();
+    ComponentRegistry::Register<InputController>();
+    ComponentRegistry::Register<TabController>();
+    ComponentRegistry::Register<PopupController>();
+    ComponentRegistry::Register<Clock>();
+    ComponentRegistry::Register<AudioController>();
+    ComponentRegistry::Register<AudioLibrary>();
+}
+
+}  // namespace quilby

@@ -1,0 +1,130 @@
+#include "launcher/SwipeController.h"
+
+#include <cmath>
+
+#include "engine/assets/PropertyReader.h"
+#include "engine/core/CloneMap.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Input.h"
+#include "launcher/ArrowController.h"
+
+namespace quilby {
+
+void SwipeController::Awake() {
+    if (_instance && _instance != this) {
+        engine::Log::Warning("A second SwipeController was destroyed");
+        engine::Destroy(this);
+        return;
+    }
+    _instance = this;
+    RefreshSetting();
+}
+
+void SwipeController::OnDestroy() {
+    if (_instance == this) _instance = nullptr;
+}
+
+void SwipeController::ReadProperties(const engine::PropertyReader& reader) {
+    swipeThreshold_ = reader.Float("swipeThreshold", swipeThreshold_);
+    timeThreshold_ = reader.Float("timeThreshold", timeThreshold_);
+    if (reader.Has("leftArrow")) leftArrow_ = reader.ComponentRef<ArrowController>("leftArrow");
+    if (reader.Has("rightArrow")) rightArrow_ = reader.ComponentRef<ArrowController>("rightArrow");
+    if (reader.Has("leftChannelArrow"))
+        leftChannelArrow_ = reader.ComponentRef<ArrowController>("leftChannelArrow");
+    if (reader.Has("rightChannelArrow"))
+        rightChannelArrow_ = reader.ComponentRef<ArrowController>("rightChannelArrow");
+}
+
+void SwipeController::RemapReferences(const engine::CloneMap& map) {
+    leftArrow_ = map.Remap(leftArrow_);
+    rightArrow_ = map.Remap(rightArrow_);
+    leftChannelArrow_ = map.Remap(leftChannelArrow_);
+    rightChannelArrow_ = map.Remap(rightChannelArrow_);
+}
+
+void SwipeController::RefreshSetting() {
+    if (!_instance) {
+        engine::Log::Warning("SwipeController.RefreshSetting: no swipe controller");
+        return;
+    }
+    _instance->shouldCheckSwipe_ = engine::Prefs::GetInt("AllowSwipe", 1) == 1;
+}
+
+void SwipeController::SetPageArrows(ArrowController* left, ArrowController* right) {
+    leftArrow_ = left;
+    rightArrow_ = right;
+}
+
+void SwipeController::SetChannelArrows(ArrowController* left, ArrowController* right) {
+    leftChannelArrow_ = left;
+    rightChannelArrow_ = right;
+}
+
+void SwipeController::Update() {
+    if (!shouldCheckSwipe_) return;
+    TrackFingerCount();
+    ReadPress();
+    ReadRelease();
+}
+
+// A gesture that ever had two fingers stays cancelled until every finger has left the screen.
+void SwipeController::TrackFingerCount() {
+    int fingers = engine::Input::TouchCount();
+    if (fingers > 1) cancelMultipleTouches_ = true;
+    if (fingers == 0) cancelMultipleTouches_ = false;
+}
+
+void SwipeController::ReadPress() {
+    if (engine::Input::GetMouseButtonDown(engine::MouseButton::Left)) Press(engine::Input::MousePosition());
+    for (const auto& touch : engine::Input::Touches()) {
+        if (touch.phase == engine::Touch::Phase::Began) Press(touch.position);
+    }
+}
+
+void SwipeController::ReadRelease() {
+    if (engine::Input::GetMouseButtonUp(engine::MouseButton::Left)) Release(engine::Input::MousePosition());
+    for (const auto& touch : engine::Input::Touches()) {
+        if (touch.phase == engine::Touch::Phase::Ended) Release(touch.position);
+    }
+}
+
+void SwipeController::Press(glm::vec2 position) {
+    startPosition_ = endPosition_ = position;
+    startTime_ = engine::Time::time();
+    pressed_ = true;
+}
+
+void SwipeController::Release(glm::vec2 position) {
+    // A release with no press of its own (the press came before this controller ran) is no swipe.
+    if (!pressed_) return;
+    pressed_ = false;
+    endPosition_ = position;
+    endTime_ = engine::Time::time();
+    CheckSwipe();
+    startPosition_ = endPosition_;
+}
+
+bool SwipeController::SwipesAllowedNow() const {
+    if (cancelMultipleTouches_ || endTime_ - startTime_ > timeThreshold_) return false;
+    if (gate.isLiftingChannel && gate.isLiftingChannel()) return false;
+    return !gate.isInMainMenu || gate.isInMainMenu();
+}
+
+void SwipeController::CheckSwipe() {
+    if (!SwipesAllowedNow()) return;
+    float dx = endPosition_.x - startPosition_.x;
+    if (std::abs(dx) <= swipeThreshold_) return;
+    // A swipe to the left pulls in what lies to the right.
+    if (ArrowController* arrow = ArrowFor(dx < 0)) arrow->ClickedArrow();
+}
+
+ArrowController* SwipeController::ArrowFor(bool forward) const {
+    const auto& arrow = ArrowController::IsChannelOpen() ? (forward ? rightChannelArrow_ : leftChannelArrow_)
+                                                         : (forward ? rightArrow_ : leftArrow_);
+    return arrow.Get();
+}
+
+}  // namespace quilby

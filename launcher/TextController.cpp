@@ -1,0 +1,246 @@
+#include "launcher/TextController.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/PropertyReader.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Scene.h"
+#include "launcher/Date.h"
+#include "launcher/TranslatedText.h"
+
+namespace quilby {
+namespace {
+
+// The common languages by their two-letter codes.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 44> kLanguageNames{{
+    {"af", "Afrikaans"}, {"ar", "Arabic"},    {"be", "Belarusian"}, {"bg", "Bulgarian"}, {"ca", "Catalan"},
+    {"cs", "Czech"},     {"da", "Danish"},    {"de", "German"},     {"el", "Greek"},     {"en", "English"},
+    {"es", "Spanish"},   {"et", "Estonian"},  {"eu", "Basque"},     {"fa", "Persian"},   {"fi", "Finnish"},
+    {"fo", "Faroese"},   {"fr", "French"},    {"gl", "Galician"},   {"he", "Hebrew"},    {"hi", "Hindi"},
+    {"hr", "Croatian"},  {"hu", "Hungarian"}, {"id", "Indonesian"}, {"is", "Icelandic"}, {"it", "Italian"},
+    {"ja", "Japanese"},  {"ko", "Korean"},    {"lt", "Lithuanian"}, {"lv", "Latvian"},   {"ms", "Malay"},
+    {"nb", "Norwegian"}, {"nl", "Dutch"},     {"no", "Norwegian"},  {"pl", "Polish"},    {"pt", "Portuguese"},
+    {"ro", "Romanian"},  {"ru", "Russian"},   {"sk", "Slovak"},     {"sl", "Slovenian"}, {"sr", "Serbian"},
+    {"sv", "Swedish"},   {"th", "Thai"},      {"tr", "Turkish"},    {"uk", "Ukrainian"},
+}};
+
+// Chinese has two written forms, told apart by the country or the script.
+std::string ChineseOf(std::string_view rest) {
+    std::string lower(rest);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    const bool traditional = lower.find("hant") != std::string::npos ||
+                             lower.find("tw") != std::string::npos || lower.find("hk") != std::string::npos ||
+                             lower.find("mo") != std::string::npos;
+    return traditional ? "ChineseTraditional" : "ChineseSimplified";
+}
+
+// Every member a string; the first that is not is named.
+bool IsObjectOfStrings(const nlohmann::json& document, std::string& problem) {
+    if (!document.is_object()) {
+        problem = "it is not a JSON object";
+        return false;
+    }
+    for (const auto& [id, text] : document.items()) {
+        if (!text.is_string()) {
+            problem = "\"" + id + "\" is not a string";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<LangFile> ParseLangFiles(const nlohmann::json& index) {
+    std::vector<LangFile> files;
+    if (!index.is_array()) {
+        engine::Log::Error(std::string("TextController: ") + TextController::kLanguageIndex +
+                           " is not a JSON array of languages");
+        return files;
+    }
+    for (const auto& record : index) {
+        const bool complete = record.is_object() && record.contains("language") &&
+                              record["language"].is_string() && record.contains("textAsset") &&
+                              record["textAsset"].is_string();
+        if (!complete) {
+            engine::Log::Error(std::string("TextController: a record of ") + TextController::kLanguageIndex +
+                               " has no \"language\" and \"textAsset\" strings: " + record.dump());
+            continue;
+        }
+        files.push_back({record["language"].get<std::string>(), record["textAsset"].get<std::string>()});
+    }
+    return files;
+}
+
+}  // namespace
+
+TextController* TextController::Instance(const char* operation) {
+    if (!_instance)
+        engine::Log::Warning(std::string("TextController.") + operation + ": there is no text controller");
+    return _instance;
+}
+
+void TextController::Awake() {
+    if (_instance && _instance != this) {
+        engine::Log::Warning("TextController: a second text controller destroys itself");
+        engine::Destroy(this);
+        return;
+    }
+    _instance = this;
+    langFiles_ = ReadLangFiles();
+    RefreshLang();
+}
+
+void TextController::OnDestroy() {
+    if (_instance == this) _instance = nullptr;
+}
+
+void TextController::ReadProperties(const engine::PropertyReader& reader) {
+    enableDebug_ = reader.Bool("enableDebug", enableDebug_);
+    debugLanguage_ = reader.String("debugLanguage", debugLanguage_);
+}
+
+std::vector<LangFile> TextController::ReadLangFiles() {
+    const std::optional<std::string> bytes = engine::Assets::ReadBytes(kLanguageIndex);
+    if (!bytes) return {};
+    const nlohmann::json index = nlohmann::json::parse(*bytes, nullptr, false);
+    if (index.is_discarded()) {
+        engine::Log::Error(std::string("TextController: ") + kLanguageIndex + " is not JSON");
+        return {};
+    }
+    return ParseLangFiles(index);
+}
+
+std::string TextController::GetTranslation(std::string_view id) {
+    if (id.empty()) return {};
+    TextController* controller = Instance("GetTranslation");
+    return controller ? controller->Translate(id) : std::string(id);
+}
+
+std::string TextController::Translate(std::string_view id) const {
+    if (auto found = localeTranslations_.find(id); found != localeTranslations_.end()) return found->second;
+    if (auto found = englishTranslations_.find(id); found != englishTranslations_.end()) return found->second;
+    return std::string(id);
+}
+
+void TextController::SetNewLanguage(std::string language, bool refreshEverything) {
+    TextController* controller = Instance("SetNewLanguage");
+    if (!controller) return;
+    controller->StoreLanguage(language);
+    if (refreshEverything) controller->RefreshEverything();
+}
+
+std::vector<LangFile> TextController::GetLangFiles() {
+    TextController* controller = Instance("GetLangFiles");
+    return controller ? controller->langFiles_ : std::vector<LangFile>{};
+}
+
+std::string TextController::GetChosenLanguage() {
+    TextController* controller = Instance("GetChosenLanguage");
+    return controller ? controller->chosenLanguage_ : std::string{};
+}
+
+void TextController::StoreLanguage(const std::string& language) {
+    engine::Prefs::SetString(kLanguageKey, language);
+    engine::Log::Info("Setting language to " + language + "!");
+    engine::Prefs::Save();
+}
+
+void TextController::RefreshEverything() {
+    RefreshLang();
+    engine::Scene* scene = GetNode() ? GetNode()->GetScene() : nullptr;
+    if (!scene) return;
+    for (TranslatedText* text : scene->Root()->GetComponentsInChildren<TranslatedText>(true)) text->Refresh();
+    // The date sits in the home screen's own layout, so it is found in the scene rather than referenced.
+    for (Date* date : scene->Root()->GetComponentsInChildren<Date>(true)) date->Refresh();
+}
+
+void TextController::RefreshLang() {
+    englishTranslations_.clear();
+    localeTranslations_.clear();
+    chosenLanguage_ = FindChosenLanguage();
+    for (const LangFile& file : langFiles_) {
+        if (file.language == kEnglish || file.language == chosenLanguage_) ProcessLanguage(file);
+    }
+}
+
+std::string TextController::FindChosenLanguage() {
+    std::string language = engine::Prefs::GetString(kLanguageKey, kDefaultLanguage);
+    engine::Log::Info("Found language is " + language + "!");
+    if (language == kDefaultLanguage) language = enableDebug_ ? debugLanguage_ : SystemLanguage();
+    StoreLanguage(language);
+    return language;
+}
+
+bool TextController::ProcessLanguage(const LangFile& langFile) {
+    const std::optional<std::string> bytes = engine::Assets::ReadBytes(langFile.textAsset);
+    if (!bytes) return false;
+    const nlohmann::json document = nlohmann::json::parse(*bytes, nullptr, false);
+    std::string problem = "it is not JSON";
+    if (document.is_discarded() || !IsObjectOfStrings(document, problem)) {
+        engine::Log::Error("TextController: skipped the " + langFile.language + " file " +
+                           langFile.textAsset + ": " + problem);
+        return false;
+    }
+    Table& table = langFile.language == kEnglish ? englishTranslations_ : localeTranslations_;
+    for (const auto& [id, text] : document.items()) table[id] = text.get<std::string>();
+    return true;
+}
+
+std::string TextController::FillPlaceholders(std::string_view text,
+                                             const std::vector<std::string>& replacements) {
+    std::string filled;
+    filled.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t open = text.find('{', at);
+        const std::size_t close = open == std::string_view::npos ? open : text.find('}', open);
+        if (close == std::string_view::npos) break;
+        filled.append(text.substr(at, open - at));
+        const std::string_view digits = text.substr(open + 1, close - open - 1);
+        const bool isIndex =
+            !digits.empty() && digits.size() < 4 &&
+            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const std::size_t index = isIndex ? std::stoul(std::string(digits)) : replacements.size();
+        if (index < replacements.size()) {
+            filled.append(replacements[index]);
+            at = close + 1;
+        } else {
+            filled.push_back('{');
+            at = open + 1;
+        }
+    }
+    filled.append(text.substr(std::min(at, text.size())));
+    return filled;
+}
+
+std::string TextController::LanguageOfLocale(std::string_view locale) {
+    const std::size_t end = locale.find_first_of("-_");
+    std::string code(locale.substr(0, end));
+    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (code == "zh") return ChineseOf(end == std::string_view::npos ? "" : locale.substr(end));
+    for (const auto& [known, name] : kLanguageNames) {
+        if (known == code) return std::string(name);
+    }
+    return kEnglish;
+}
+
+std::string TextController::SystemLanguage() {
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (!locales) return kEnglish;
+    std::string locale = locales[0].language ? locales[0].language : "";
+    SDL_free(locales);
+    return LanguageOfLocale(locale);
+}
+
+}  // namespace quilby

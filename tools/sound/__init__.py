@@ -1,0 +1,1 @@
+"""Synthesis helpers for tools/make_sounds.py."""
