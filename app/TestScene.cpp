@@ -9,8 +9,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask.h"
-#include "engine/ui/RectTweens.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTweens.h"
 
 namespace quilby {
 namespace {

@@ -12,7 +12,9 @@
 
 namespace quilby {
 
-void FadeController::SetCover(engine::Image* cover) { cover_ = cover; }
+void FadeController::SetCover(engine::Image* cover) {
+    cover_ = cover;
+}
 
 FadeController* FadeController::Instance(const char* operation) {
     if (!_instance) engine::Log::Warning(std::string("FadeController.") + operation + ": no fade controller");

@@ -11,7 +11,7 @@ namespace engine {
 
 // A sound decoded whole into the mixer's format, ready to play on any channel.
 class AudioClip {
-  public:
+public:
     // What the bytes are expected to hold; Unknown leaves it to their content.
     enum class Format { Unknown, Wav, Mp3, Ogg };
 
@@ -42,7 +42,7 @@ class AudioClip {
     // The sound from seconds onwards, sharing this clip's samples: it must not outlive the clip.
     ChunkPtr ChunkFrom(float seconds) const;
 
-  private:
+private:
     AudioClip(ChunkPtr chunk, int bytesPerSecond, int bytesPerFrame, std::string name);
     static std::shared_ptr<AudioClip> DecodeNamed(std::string_view bytes, Format format, std::string name,
                                                   const std::string& what);

@@ -7,7 +7,7 @@ namespace engine {
 // Every audio source holds one reserved channel; one-shot effects share a small pool.
 // Open and the format queries may be called from any thread; channel calls belong to the main thread.
 class AudioMixer {
-  public:
+public:
     // False only when not even the silent device could be opened.
     static bool Open();
     static void Close();

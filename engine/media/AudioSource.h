@@ -14,7 +14,7 @@ namespace engine {
 // with that state. One-shot sounds overlap on the effects pool and count as playing while they last.
 // A source plays only while it is active in a scene; disabling it stops it.
 class AudioSource : public ComponentOf<AudioSource, Behaviour> {
-  public:
+public:
     static constexpr const char* kTypeName = "AudioSource";
 
     AudioSource() = default;
@@ -56,11 +56,11 @@ class AudioSource : public ComponentOf<AudioSource, Behaviour> {
     // "clip" (a sound asset), "loop", "volume", "mute".
     void ReadProperties(const PropertyReader& reader) override;
 
-  protected:
+protected:
     void Update() override;
     void OnDisable() override;
 
-  private:
+private:
     enum class State { Stopped, Delayed, Playing };
     struct OneShot {
         std::shared_ptr<AudioClip> clip;

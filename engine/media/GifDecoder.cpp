@@ -36,7 +36,7 @@ using Palette = std::vector<std::uint8_t>;  // RGB triples
 
 // A cursor over the file's bytes; every read fails once the bytes run out.
 class ByteCursor {
-  public:
+public:
     explicit ByteCursor(std::string_view bytes) : bytes_(bytes) {}
 
     std::optional<int> Byte() {
@@ -68,14 +68,14 @@ class ByteCursor {
         }
     }
 
-  private:
+private:
     std::string_view bytes_;
     std::size_t at_ = 0;
 };
 
 // Reads a GIF block by block, drawing each image onto a full-size canvas.
 class GifReader {
-  public:
+public:
     explicit GifReader(std::string_view bytes) : in_(bytes) {}
 
     GifAnimation Read() {
@@ -98,7 +98,7 @@ class GifReader {
 
     const std::string& Problem() const { return problem_; }
 
-  private:
+private:
     bool ReadHeader() {
         auto signature = in_.Take(6);
         if (!signature || (*signature != "GIF87a" && *signature != "GIF89a")) return Fail("not a GIF file");

@@ -12,7 +12,7 @@ namespace engine {
 // show through. A file that breaks part-way keeps the frames completed before the break (with a logged
 // warning); one without any frame gives an empty animation and a logged error. Safe on any thread.
 class GifDecoder {
-  public:
+public:
     static GifAnimation Decode(std::string_view bytes);
     static GifAnimation Load(const std::filesystem::path& path);
 };

@@ -10,7 +10,7 @@ constexpr int kTableSize = 1 << kMaxCodeBits;
 
 // Reads codes of a changing width, low bits first.
 class CodeReader {
-  public:
+public:
     explicit CodeReader(std::string_view data) : data_(data) {}
 
     // -1 once the data runs out.
@@ -26,7 +26,7 @@ class CodeReader {
         return code;
     }
 
-  private:
+private:
     std::string_view data_;
     std::size_t next_ = 0;
     std::uint32_t bits_ = 0;

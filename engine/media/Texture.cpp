@@ -43,7 +43,7 @@ std::size_t ByteCount(int width, int height) {
 
 // An SDL write stream that appends to a string, for encoders that only know how to write to streams.
 class StringWriter {
-  public:
+public:
     StringWriter() : ops_(SDL_AllocRW()) {
         if (!ops_) return;
         ops_->type = SDL_RWOPS_UNKNOWN;
@@ -63,7 +63,7 @@ class StringWriter {
     SDL_RWops* Ops() const { return ops_; }
     std::string Take() { return std::move(bytes_); }
 
-  private:
+private:
     static StringWriter& Self(SDL_RWops* ops) {
         return *static_cast<StringWriter*>(ops->hidden.unknown.data1);
     }

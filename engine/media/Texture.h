@@ -18,7 +18,7 @@ namespace engine {
 // Making, decoding and editing textures may happen on any thread (one thread at a time per texture);
 // the GPU copy is made, refreshed and used on the main thread only.
 class Texture {
-  public:
+public:
     enum class Filter { Linear, Point };
 
     // Null (with a logged error) when the sizes are not positive or rgba is not width * height * 4 bytes.
@@ -65,7 +65,7 @@ class Texture {
     // freeing to the renderer's own destruction.
     static void ForgetRenderer(SDL_Renderer* renderer);
 
-  private:
+private:
     // A GPU copy counts only while its renderer has not been forgotten since the copy was made.
     struct GpuCopy {
         SDL_Renderer* renderer = nullptr;

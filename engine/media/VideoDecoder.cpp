@@ -48,7 +48,7 @@ std::string AvError(int code) {
 // Gives each picture of one pass its time from the start of the pass, keeping times rising even when
 // the file's own timestamps are missing or out of order.
 class PassClock {
-  public:
+public:
     PassClock(double timeBase, double nominalFrameSeconds)
         : timeBase_(timeBase), nominal_(nominalFrameSeconds) {}
 
@@ -70,7 +70,7 @@ class PassClock {
     // The pass's length: the last picture stays up for its own duration. 0 without pictures.
     double Length() const { return count_ == 0 ? 0 : last_ + lastDuration_; }
 
-  private:
+private:
     double timeBase_;
     double nominal_;
     std::optional<std::int64_t> origin_;
@@ -81,7 +81,7 @@ class PassClock {
 
 // The FFmpeg side of one open file: its video stream, decoder and converter to RGBA.
 class FileDecoder {
-  public:
+public:
     FileDecoder() = default;
     ~FileDecoder() {
         sws_freeContext(scaler_);
@@ -147,7 +147,7 @@ class FileDecoder {
         }
     }
 
-  private:
+private:
     double NominalFrameSeconds() const {
         const AVStream* stream = format_->streams[stream_];
         for (AVRational rate : {stream->avg_frame_rate, stream->r_frame_rate}) {

@@ -16,7 +16,7 @@ namespace engine {
 // pass when asked to loop. Times count from the start of each pass. The main thread takes the frames that
 // are due and may wait, for a bounded time, until what is due is known. Joins its thread when destroyed.
 class VideoDecoder {
-  public:
+public:
     struct Frame {
         int pass = 0;
         double time = 0;
@@ -47,7 +47,7 @@ class VideoDecoder {
     int Width() const;
     int Height() const;
 
-  private:
+private:
     struct Item {
         Frame frame;
         // Marks the end of frame.pass: frame.time is then the pass's length and there are no pixels.

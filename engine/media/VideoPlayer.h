@@ -19,7 +19,7 @@ class VideoDecoder;
 // picture in order. Events fire from Update on the main thread. A player plays only while it is active in
 // a scene; disabling it stops it.
 class VideoPlayer : public ComponentOf<VideoPlayer, Behaviour> {
-  public:
+public:
     static constexpr const char* kTypeName = "VideoPlayer";
 
     VideoPlayer();
@@ -60,11 +60,11 @@ class VideoPlayer : public ComponentOf<VideoPlayer, Behaviour> {
     // "path" (a file path), "looping", "playbackSpeed".
     void ReadProperties(const PropertyReader& reader) override;
 
-  protected:
+protected:
     void Update() override;
     void OnDisable() override;
 
-  private:
+private:
     bool CanPlay() const;
     void StartDecoder();
     // Moves to the picture due now, waiting at most patienceMs for the decoder; counts the ends reached.

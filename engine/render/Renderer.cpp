@@ -100,7 +100,9 @@ void Renderer::Submit(const MeshBatch& batch, const RenderItem& item) {
 
 namespace {
 
-bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool SameColor(const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 
 bool NearWhole(float value, float& whole) {
     whole = std::round(value);
@@ -124,16 +126,29 @@ bool Renderer::SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch) {
         bool upright = va.position.x == vb.position.x && vc.position.x == vd.position.x &&
                        vb.position.y == vc.position.y && va.position.y == vd.position.y &&
                        vb.position.x < vc.position.x && vb.position.y < va.position.y;
-        if (!upright || !SameColor(va.color, vb.color) || !SameColor(va.color, vc.color) || !SameColor(va.color, vd.color))
+        if (!upright || !SameColor(va.color, vb.color) || !SameColor(va.color, vc.color) ||
+            !SameColor(va.color, vd.color))
             return false;
-        CopyCommand copy{0, 0, 0, 0, vb.position.x, vb.position.y, vc.position.x - vb.position.x,
-                         va.position.y - vb.position.y, va.color.r, va.color.g, va.color.b, va.color.a};
+        CopyCommand copy{0,
+                         0,
+                         0,
+                         0,
+                         vb.position.x,
+                         vb.position.y,
+                         vc.position.x - vb.position.x,
+                         va.position.y - vb.position.y,
+                         va.color.r,
+                         va.color.g,
+                         va.color.b,
+                         va.color.a};
         if (texture) {
             float left, top, right, bottom;
-            if (!NearWhole(vb.tex_coord.x * textureWidth, left) || !NearWhole(vb.tex_coord.y * textureHeight, top) ||
-                !NearWhole(vc.tex_coord.x * textureWidth, right) || !NearWhole(va.tex_coord.y * textureHeight, bottom) ||
-                vd.tex_coord.x != vc.tex_coord.x || vd.tex_coord.y != va.tex_coord.y ||
-                va.tex_coord.x != vb.tex_coord.x || vc.tex_coord.y != vb.tex_coord.y || right <= left || bottom <= top)
+            if (!NearWhole(vb.tex_coord.x * textureWidth, left) ||
+                !NearWhole(vb.tex_coord.y * textureHeight, top) ||
+                !NearWhole(vc.tex_coord.x * textureWidth, right) ||
+                !NearWhole(va.tex_coord.y * textureHeight, bottom) || vd.tex_coord.x != vc.tex_coord.x ||
+                vd.tex_coord.y != va.tex_coord.y || va.tex_coord.x != vb.tex_coord.x ||
+                vc.tex_coord.y != vb.tex_coord.y || right <= left || bottom <= top)
                 return false;
             copy.sourceX = static_cast<int>(left);
             copy.sourceY = static_cast<int>(top);

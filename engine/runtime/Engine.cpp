@@ -62,7 +62,9 @@ Engine::~Engine() {
     if (g_engine == this) g_engine = nullptr;
 }
 
-Engine* Engine::Instance() { return g_engine; }
+Engine* Engine::Instance() {
+    return g_engine;
+}
 
 bool Engine::StartPlatform() {
     if (settings_.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
@@ -71,13 +73,15 @@ bool Engine::StartPlatform() {
         Log::Error(std::string("Could not start SDL: ") + SDL_GetError());
         return false;
     }
-    WindowSettings windowSettings{settings_.title, settings_.width, settings_.height, settings_.headless, Time::VSync()};
+    WindowSettings windowSettings{settings_.title, settings_.width, settings_.height, settings_.headless,
+                                  Time::VSync()};
     window_ = Window::Open(windowSettings);
     if (!window_) return false;
     renderer_ = std::make_unique<Renderer>(window_->TakeRenderer());
     glm::ivec2 size = window_->PixelSize();
     Screen::SetSize(size.x, size.y);
-    if (float dpi = 0; !settings_.headless && SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0) Screen::SetDpi(dpi);
+    if (float dpi = 0; !settings_.headless && SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0)
+        Screen::SetDpi(dpi);
     return true;
 }
 
@@ -99,7 +103,8 @@ void Engine::OpenDataDir() {
 
 double Engine::NextDelta() {
     Uint64 now = SDL_GetPerformanceCounter();
-    double real = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    double real =
+        static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = now;
     if (settings_.fixedStep > 0) return settings_.fixedStep;
     return std::clamp(real, 0.0, kMaxDelta);
@@ -156,7 +161,8 @@ void Engine::PlayScript() {
     // Releases that finish last frame's taps and key presses.
     for (const auto& held : heldForNextFrame_) {
         glm::vec2 at = Screen::FromDesignTopLeft(held.position);
-        if (held.kind == InputScript::Event::Kind::Tap) Input::InjectMouseButton(MouseButton::Left, false, at);
+        if (held.kind == InputScript::Event::Kind::Tap)
+            Input::InjectMouseButton(MouseButton::Left, false, at);
         if (held.kind == InputScript::Event::Kind::Key) Input::InjectKey(held.key, false);
     }
     heldForNextFrame_.clear();
@@ -170,9 +176,15 @@ void Engine::PlayScript() {
                 Input::InjectMouseButton(MouseButton::Left, true, at);
                 heldForNextFrame_.push_back(event);
                 break;
-            case Kind::Down: Input::InjectMouseButton(button, true, at); break;
-            case Kind::Up: Input::InjectMouseButton(button, false, at); break;
-            case Kind::Move: Input::InjectMouseMove(at); break;
+            case Kind::Down:
+                Input::InjectMouseButton(button, true, at);
+                break;
+            case Kind::Up:
+                Input::InjectMouseButton(button, false, at);
+                break;
+            case Kind::Move:
+                Input::InjectMouseMove(at);
+                break;
             case Kind::Touch: {
                 Touch::Phase phase = event.touchPhase == 0   ? Touch::Phase::Began
                                      : event.touchPhase == 1 ? Touch::Phase::Moved
@@ -184,8 +196,12 @@ void Engine::PlayScript() {
                 Input::InjectKey(event.key, true);
                 heldForNextFrame_.push_back(event);
                 break;
-            case Kind::Text: Input::InjectText(event.text); break;
-            case Kind::Screenshot: screenshots_.emplace_back(event.text); break;
+            case Kind::Text:
+                Input::InjectText(event.text);
+                break;
+            case Kind::Screenshot:
+                screenshots_.emplace_back(event.text);
+                break;
         }
     }
 }
@@ -211,7 +227,8 @@ void Engine::SaveDueScreenshots() {
 }
 
 void Engine::WaitForFrameRate() {
-    if (settings_.fixedStep > 0 || settings_.headless || Time::VSync() || Time::TargetFrameRate() <= 0) return;
+    if (settings_.fixedStep > 0 || settings_.headless || Time::VSync() || Time::TargetFrameRate() <= 0)
+        return;
     double frame = 1.0 / Time::TargetFrameRate();
     double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) /
                    static_cast<double>(SDL_GetPerformanceFrequency());
@@ -228,12 +245,20 @@ void Engine::Quit(int exitCode) {
     exitCode_ = exitCode;
 }
 
-void Engine::SetInputScript(InputScript script) { script_ = std::move(script); }
+void Engine::SetInputScript(InputScript script) {
+    script_ = std::move(script);
+}
 
-void Engine::SetFinalScreenshot(std::filesystem::path path) { finalScreenshot_ = std::move(path); }
+void Engine::SetFinalScreenshot(std::filesystem::path path) {
+    finalScreenshot_ = std::move(path);
+}
 
-void Engine::ScreenshotAfterDraw(std::filesystem::path path) { screenshots_.push_back(std::move(path)); }
+void Engine::ScreenshotAfterDraw(std::filesystem::path path) {
+    screenshots_.push_back(std::move(path));
+}
 
-void Engine::OnFrameDrawn(std::function<void()> callback) { frameDrawn_.push_back(std::move(callback)); }
+void Engine::OnFrameDrawn(std::function<void()> callback) {
+    frameDrawn_.push_back(std::move(callback));
+}
 
 }  // namespace engine

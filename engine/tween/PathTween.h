@@ -14,7 +14,7 @@ namespace engine {
 // Moves a point along a path that starts where the point is when the tween starts and runs through the
 // waypoints at constant speed, eased along its length. Create them with Tweens::Path.
 class PathTween : public Tween {
-  public:
+public:
     using Getter = std::function<glm::vec3()>;
     using Setter = std::function<void(glm::vec3)>;
 
@@ -25,11 +25,11 @@ class PathTween : public Tween {
     // The path, once the tween has started.
     const std::optional<TweenPath>& Path() const { return path_; }
 
-  protected:
+protected:
     void Startup() override;
     void Apply(float easedFraction, int cycle) override;
 
-  private:
+private:
     Getter getter_;
     Setter setter_;
     std::vector<glm::vec3> waypoints_;

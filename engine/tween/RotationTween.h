@@ -12,15 +12,15 @@ enum class RotateMode { Fast, FastBeyond360 };
 
 // Tweens Euler angles in degrees.
 class RotationTween : public Tweener<glm::vec3> {
-  public:
+public:
     RotationTween(Getter getter, Setter setter, glm::vec3 endDegrees, float duration, RotateMode mode);
 
     RotateMode Mode() const { return mode_; }
 
-  protected:
+protected:
     glm::vec3 ChangeBetween(const glm::vec3& from, const glm::vec3& to) const override;
 
-  private:
+private:
     RotateMode mode_;
 };
 

@@ -13,7 +13,7 @@ namespace engine {
 // content only until it starts playing or is put in another sequence. Incremental loops play as Restart:
 // a timeline has no single value to carry on. Create them with Tweens::NewSequence.
 class Sequence : public Tween {
-  public:
+public:
     Sequence();
 
     // At the end of the timeline.
@@ -27,13 +27,13 @@ class Sequence : public Tween {
     Sequence& AppendCallback(Callback callback);
     Sequence& InsertCallback(float atTime, Callback callback);
 
-  protected:
+protected:
     void Startup() override {}
     void Apply(float easedFraction, int cycle) override;
     void Rewind() override;
     void OnKilled(bool runCallbacks) override;
 
-  private:
+private:
     struct Item {
         float start;
         float length;

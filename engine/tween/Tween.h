@@ -16,7 +16,7 @@ enum class LoopType { Restart, Yoyo, Incremental };
 // A tween runs on its own (stepped by the TweenManager) or inside the one Sequence that owns it.
 // Setters return the tween itself, so calls chain.
 class Tween {
-  public:
+public:
     using Callback = std::function<void()>;
 
     virtual ~Tween() = default;
@@ -65,7 +65,7 @@ class Tween {
     LoopType GetLoopType() const { return loopType_; }
     Ease GetEase() const { return ease_; }
 
-  protected:
+protected:
     explicit Tween(float duration);
 
     // Reads the start values; runs once, when the delay has passed.
@@ -81,7 +81,7 @@ class Tween {
     // The number of whole changes an Incremental loop has added by cycle.
     int IncrementsAt(int cycle) const { return loopType_ == LoopType::Incremental ? cycle : 0; }
 
-  private:
+private:
     friend class TweenManager;
     friend class Sequence;
 

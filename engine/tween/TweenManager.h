@@ -12,7 +12,7 @@ namespace engine {
 // Steps every running tween once a frame, on the main thread. It holds the tweens it steps, so a tween
 // lives until it is killed even when nobody else keeps its handle.
 class TweenManager {
-  public:
+public:
     static TweenManager& Instance();
 
     // The factories register every tween they make; a tween added during Update steps from the next one.
@@ -25,7 +25,7 @@ class TweenManager {
     // Drops every tween without running any callback, for tests and an engine restart.
     void Reset();
 
-  private:
+private:
     TweenManager() = default;
     void AdmitIncoming();
 

@@ -14,7 +14,7 @@ enum class PathType { Linear = 0, CatmullRom = 1, CubicBezier = 2 };
 // A path from a start point through waypoints, walked by distance along it. Every segment is kept as a
 // cubic Bezier; a table of lengths sampled along each segment turns a distance into a curve parameter.
 class TweenPath {
-  public:
+public:
     static bool AcceptsWaypointCount(PathType type, size_t count);
 
     // The waypoint count must be accepted (a CubicBezier path ignores a last incomplete triple);
@@ -28,7 +28,7 @@ class TweenPath {
     // The point distance along the path, clamped to its ends.
     glm::vec3 PointAtDistance(float distance) const;
 
-  private:
+private:
     struct Segment {
         glm::vec3 p0, p1, p2, p3;
         glm::vec3 At(float u) const;

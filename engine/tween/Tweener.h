@@ -14,7 +14,7 @@ namespace engine {
 // Made for float, glm::vec2, glm::vec3 and glm::vec4 (colours); create them with Tweens::To.
 template <class T>
 class Tweener : public Tween {
-  public:
+public:
     using Getter = std::function<T()>;
     using Setter = std::function<void(T)>;
 
@@ -23,13 +23,13 @@ class Tweener : public Tween {
     const T& StartValue() const { return start_; }
     const T& EndValue() const { return end_; }
 
-  protected:
+protected:
     void Startup() override;
     void Apply(float easedFraction, int cycle) final;
     // How far one cycle moves the value; a straight difference unless a subclass knows better.
     virtual T ChangeBetween(const T& from, const T& to) const { return to - from; }
 
-  private:
+private:
     Getter getter_;
     Setter setter_;
     T start_{};

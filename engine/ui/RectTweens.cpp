@@ -37,16 +37,16 @@ std::shared_ptr<Tweener<glm::vec3>> Scale(RectTransform* rect, glm::vec3 end, fl
 std::shared_ptr<RotationTween> LocalRotate(RectTransform* rect, glm::vec3 endDegrees, float duration,
                                            RotateMode mode) {
     return Bound(Tweens::Rotate([rect] { return rect->LocalEulerAngles(); },
-                                [rect](glm::vec3 value) { rect->SetLocalEulerAngles(value); }, endDegrees, duration,
-                                mode),
+                                [rect](glm::vec3 value) { rect->SetLocalEulerAngles(value); }, endDegrees,
+                                duration, mode),
                  rect);
 }
 
 std::shared_ptr<PathTween> LocalPath(RectTransform* rect, std::vector<glm::vec3> waypoints, float duration,
                                      PathType type, int samplesPerSegment) {
     return Bound(Tweens::Path([rect] { return rect->LocalPosition(); },
-                              [rect](glm::vec3 value) { rect->SetLocalPosition(value); }, std::move(waypoints),
-                              duration, type, samplesPerSegment),
+                              [rect](glm::vec3 value) { rect->SetLocalPosition(value); },
+                              std::move(waypoints), duration, type, samplesPerSegment),
                  rect);
 }
 

@@ -83,12 +83,50 @@ TEST(HeadlessRunTest, ABadInputScriptStopsTheRunWithItsLineNumber) {
     EXPECT_NE(output.find("input.txt line 2"), std::string::npos) << output;
 }
 
+// The node of this name anywhere below, depth first.
+const nlohmann::json* FindNode(const nlohmann::json& node, const std::string& name) {
+    if (node["name"] == name) return &node;
+    for (const auto& child : node["children"]) {
+        if (const auto* found = FindNode(child, name)) return found;
+    }
+    return nullptr;
+}
+
+TEST(HeadlessRunTest, TheLauncherStartsIntoTheHomeScreenAndShowsAPopupWhenAsked) {
+    testsupport::TempDir dir;
+    auto log = dir / "run.log";
+    auto tree = dir / "tree.json";
+    ASSERT_EQ(RunQuilby("--headless --run-for 1 --fixed-step 0.05 --popup popup.welcome --data-dir " +
+                        (dir / "data").string() + " --log " + log.string() + " --dump-tree " + tree.string()),
+              0);
+    std::ifstream logIn(log);
+    std::string line;
+    while (std::getline(logIn, line)) EXPECT_NE(line.rfind("[E]", 0), 0u) << line;
+
+    std::ifstream treeIn(tree);
+    auto dump = nlohmann::json::parse(treeIn);
+    const auto* clock = FindNode(dump, "ClockBar");
+    ASSERT_NE(clock, nullptr);
+    EXPECT_TRUE((*clock)["active"].get<bool>());
+    EXPECT_GT((*clock)["rect"][1].get<float>(), 1500) << "the clock bar sits at the bottom";
+    const auto* date = FindNode(*clock, "Date");
+    ASSERT_NE(date, nullptr);
+    EXPECT_NE((*date)["text"].get<std::string>().find('/'), std::string::npos)
+        << "the date is drawn, not its id";
+    const auto* popupView = FindNode(dump, "popupView");
+    ASSERT_NE(popupView, nullptr);
+    EXPECT_TRUE((*popupView)["active"].get<bool>());
+    const auto* text = FindNode(*popupView, "Text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE((*text)["text"].get<std::string>().find("Welcome"), std::string::npos);
+}
+
 TEST(HeadlessRunTest, TheGalleryRunsWithoutAnError) {
     testsupport::TempDir dir;
     auto log = dir / "run.log";
     auto png = dir / "gallery.png";
-    ASSERT_EQ(RunQuilby("--headless --gallery --run-for 1 --fixed-step 0.05 --data-dir " + (dir / "data").string() +
-                        " --log " + log.string() + " --screenshot " + png.string()),
+    ASSERT_EQ(RunQuilby("--headless --gallery --run-for 1 --fixed-step 0.05 --data-dir " +
+                        (dir / "data").string() + " --log " + log.string() + " --screenshot " + png.string()),
               0);
     std::ifstream in(log);
     std::string line;

@@ -22,7 +22,7 @@ std::shared_ptr<AudioClip> ClipOf(float seconds) {
 }
 
 class AudioSourceTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         halfSecond = ClipOf(0.5f);
         ASSERT_TRUE(halfSecond);

@@ -24,7 +24,7 @@ std::vector<std::uint8_t> SamplePixels() {
 
 // A software renderer drawing into a surface we can read back: GPU copies without a window.
 class SurfaceRenderer {
-  public:
+public:
     SurfaceRenderer()
         : surface_(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32)),
           renderer_(SDL_CreateSoftwareRenderer(surface_)) {}
@@ -50,7 +50,7 @@ class SurfaceRenderer {
         return {pixel[0], pixel[1], pixel[2], pixel[3]};
     }
 
-  private:
+private:
     SDL_Surface* surface_;
     SDL_Renderer* renderer_;
 };

@@ -38,7 +38,7 @@ int PictureShown(const VideoPlayer& player) {
 }
 
 class VideoPlayerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::vector<MediaVideoWriter::Colour> pictures;
         for (int i = 0; i < kPictures; ++i) pictures.push_back(PictureColour(i));

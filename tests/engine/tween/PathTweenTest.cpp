@@ -21,7 +21,7 @@ void ExpectNear(vec3 actual, vec3 expected, float tolerance = 1e-3f) {
 }
 
 class PathTweenTest : public tweentest::TweenFixture {
-  protected:
+protected:
     std::shared_ptr<engine::PathTween> PathThrough(std::vector<vec3> waypoints, PathType type,
                                                    float duration = 1) {
         auto tween = engine::Tweens::Path([this] { return position; }, [this](vec3 p) { position = p; },

@@ -16,7 +16,7 @@ namespace Tweens = engine::Tweens;
 namespace {
 
 class SequenceTest : public tweentest::TweenFixture {
-  protected:
+protected:
     // A linear tween of one of the slots, which start unwritten (-1).
     std::shared_ptr<engine::Tweener<float>> Slot(size_t index, float end, float duration) {
         float* slot = &slots[index];

@@ -8,7 +8,7 @@ namespace tweentest {
 
 // A clean tween library per test, stepped by hand in frames of dt seconds.
 class TweenFixture : public ::testing::Test {
-  protected:
+protected:
     TweenFixture() { engine::TweenManager::Instance().Reset(); }
     ~TweenFixture() override { engine::TweenManager::Instance().Reset(); }
 

@@ -40,7 +40,7 @@ struct Probe {
 };
 
 class TweenTest : public tweentest::TweenFixture {
-  protected:
+protected:
     std::shared_ptr<engine::Tweener<float>> LinearTo(float end, float duration) {
         auto tween = Tweens::To(probe.Getter(), probe.Setter(), end, duration);
         tween->SetEase(Ease::Linear);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "animations/Animation.h"
+
+namespace engine {
+class Texture;
+}
+
+namespace quilby {
+
+class ChannelAnimation;
+
+// One layer of an animation document: its media, where and how it starts, when it exists, and its
+// effects. A layer owns its effects and its picture.
+class AnimatedImage {
+public:
+    static constexpr const char* kBackgroundName = "Background";
+    static constexpr int kBackgroundLayer = -100;
+    static constexpr const char* kCloneFolder = "ImageClones";
+    static constexpr const char* kCloneFileName = "imageclone.json";
+
+    AnimatedImage() = default;
+    AnimatedImage(const AnimatedImage&) = delete;
+    AnimatedImage& operator=(const AnimatedImage&) = delete;
+    ~AnimatedImage();
+
+    // Takes the effect, points it at this layer and appends it.
+    Animation& AddAnimation(std::unique_ptr<Animation> animation);
+    // Removes (and ends) the effect; false when it is not on this layer.
+    bool DeleteAnimation(const Animation* animation);
+    // Back to a neutral start: no offset, turn or scale, layer 0, the whole timeline, normal speed, white,
+    // and no effects. Media and the enabled, freeze and refresh switches stay.
+    void Reset();
+
+    // The media's own file name: the source file's for a GIF or video, imageName otherwise.
+    std::string GetFileName() const;
+    float GetDuration() const { return endTime - startTime; }
+
+    // A copy made through the stored form (written to and read back from a time-stamped folder under
+    // serializeFolder), with the runtime paths and its own copy of the picture. The copy belongs to no
+    // document yet. Null, with a logged error, when the stored form cannot be read back.
+    std::unique_ptr<AnimatedImage> DeepClone(const std::filesystem::path& serializeFolder) const;
+
+    // The owning document; kept by the document.
+    ChannelAnimation* channelAnimation = nullptr;
+    std::shared_ptr<engine::Texture> image;
+    std::optional<std::string> imageName;
+    bool enabled = true;
+    bool freezeLastFrame = false;
+    bool refreshAfterEnd = true;
+    bool isIcon = false;
+    float playbackSpeed = 1;
+    bool isVideo = false;
+    // Full path of a GIF or video file.
+    std::string videoPath;
+    bool isGif = false;
+    bool finishedLoading = false;
+    // The extraction folder the layer was loaded from.
+    std::string decompPath;
+    int layer = 0;
+    std::vector<std::unique_ptr<Animation>> animationList;
+    float startTime = 0;
+    // Negative: never ends.
+    float endTime = -1;
+    glm::vec4 initialColor{1, 1, 1, 1};
+    glm::vec3 initialLocalPosition{0, 0, 0};
+    glm::vec3 initialLocalScale{1, 1, 1};
+    // Euler degrees.
+    glm::vec3 initialLocalRotation{0, 0, 0};
+
+private:
+    std::string DocumentName() const;
+};
+
+}  // namespace quilby

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "animations/TweenAnimation.h"
+
+namespace quilby {
+
+// Fades the layer out to transparent.
+class FadeOutAnimation : public EffectOf<FadeOutAnimation, TweenAnimation> {
+public:
+    static constexpr const char* kTypeName = "FadeOutAnimation";
+};
+
+}  // namespace quilby

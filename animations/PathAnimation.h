@@ -1,0 +1,21 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "animations/TweenAnimation.h"
+#include "engine/tween/TweenPath.h"
+
+namespace quilby {
+
+// Moves the layer along waypoints; a cubic Bezier path reads them as (point, in control, out control).
+class PathAnimation : public EffectOf<PathAnimation, TweenAnimation> {
+public:
+    static constexpr const char* kTypeName = "PathAnimation";
+
+    std::vector<glm::vec2> positions;
+    engine::PathType pathType = engine::PathType::Linear;
+};
+
+}  // namespace quilby

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "animations/TweenAnimation.h"
+
+namespace quilby {
+
+// Scales the layer to a final size.
+class SizeAnimation : public EffectOf<SizeAnimation, TweenAnimation> {
+public:
+    static constexpr const char* kTypeName = "SizeAnimation";
+
+    glm::vec3 finalSize{1, 1, 1};
+};
+
+}  // namespace quilby
