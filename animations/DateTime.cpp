@@ -125,7 +125,7 @@ std::optional<std::time_t> LocalToUtcSeconds(const CivilTime& civil) {
 
 std::string FractionText(std::int64_t ticks) {
     if (ticks == 0) return "";
-    std::array<char, 16> digits{};
+    std::array<char, 32> digits{};
     std::snprintf(digits.data(), digits.size(), ".%07lld", static_cast<long long>(ticks));
     std::string text = digits.data();
     while (text.back() == '0') text.pop_back();
@@ -135,7 +135,7 @@ std::string FractionText(std::int64_t ticks) {
 std::string OffsetText(long offsetSeconds) {
     const char sign = offsetSeconds < 0 ? '-' : '+';
     const long magnitude = offsetSeconds < 0 ? -offsetSeconds : offsetSeconds;
-    std::array<char, 16> text{};
+    std::array<char, 48> text{};
     std::snprintf(text.data(), text.size(), "%c%02ld:%02ld", sign, magnitude / 3600, magnitude % 3600 / 60);
     return text.data();
 }
@@ -153,7 +153,8 @@ std::string FormatDateTime(DateTime time) {
     std::tm local{};
     localtime_r(&utcSeconds, &local);
 
-    std::array<char, 32> civil{};
+    // Room for any int the fields could hold, so the compiler can see nothing is cut.
+    std::array<char, 80> civil{};
     std::snprintf(civil.data(), civil.size(), "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return civil.data() + FractionText(fractionTicks) + OffsetText(local.tm_gmtoff);
