@@ -571,10 +571,10 @@ TEST_F(CameraTest, ASecondControllerDestroysItselfAndTheFirstStaysInCharge) {
     engine::LogCapture log;
     engine::Node* other = engine::Node::Create("Other", Scene().Root());
     other->AddComponent<engine::Camera>();
-    auto* second = other->AddComponent<CameraController>();
+    engine::Ref<CameraController> second(other->AddComponent<CameraController>());
     Step();
     EXPECT_EQ(CameraController::_instance, controller);
-    EXPECT_TRUE(second->IsDestroyed() || other->GetComponent<CameraController>() == nullptr);
+    EXPECT_FALSE(second) << "the second controller is gone";
     EXPECT_TRUE(log.Contains("A second CameraController"));
 }
 
