@@ -1,10 +1,21 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Node;
+}
 
 namespace quilby {
 
 class AnimatedImage;
+
+// The display objects of a layer an effect acts on: one node per place the layer is shown, each with a
+// RectTransform and a graphic (a RawImage, or an Image).
+using EffectHolders = std::vector<engine::Ref<engine::Node>>;
 
 // One timed effect on a layer: its window on the document's timeline. The concrete classes add what the
 // effect changes; documents store them by class name.
@@ -18,6 +29,23 @@ public:
     // The concrete class's name, as documents store it.
     virtual std::string_view TypeName() const = 0;
 
+    // The per-frame step at the document's timeline time: starts the effect on the first frame inside
+    // its window, stops it on the first frame outside, and steps it while active.
+    void Update(float documentTime, const EffectHolders& holders);
+    // A failure to start or stop is logged; the effect stays marked as it was set before the attempt.
+    void Start(const EffectHolders& holders);
+    void Stop();
+
+    // The whole document pauses and resumes.
+    virtual void Pause() {}
+    virtual void Resume() {}
+
+    // Strictly inside the window, at the (looped, when the effect loops) timeline time.
+    virtual bool IsInTime(float documentTime) const;
+    // With looping, the time folded into the current period; times before the start stay before it.
+    float GetTimelineTime(float documentTime, bool isLoopTime) const;
+    float GetDuration(bool countDelay) const;
+
     // The layer this effect belongs to; kept by the layer.
     AnimatedImage* animInfo = nullptr;
 
@@ -25,6 +53,17 @@ public:
     float endTime = 0;
     bool loops = false;
     float loopDelay = 0;
+    // Started and not yet stopped; never stored.
+    bool isActive = false;
+
+protected:
+    // May throw; Start and Stop catch and log.
+    virtual void _Start(const EffectHolders& holders) { (void)holders; }
+    virtual void _Stop() {}
+    virtual void _Update(const EffectHolders& holders) { (void)holders; }
+
+    // The window of effects that stay on while the layer is shown when their end is negative.
+    bool IsInOpenEndedWindow(float documentTime) const;
 };
 
 // Gives a concrete effect class its stored name: class Foo : public EffectOf<Foo, TweenAnimation>.

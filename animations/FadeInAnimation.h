@@ -8,6 +8,13 @@ namespace quilby {
 class FadeInAnimation : public EffectOf<FadeInAnimation, TweenAnimation> {
 public:
     static constexpr const char* kTypeName = "FadeInAnimation";
+
+protected:
+    void _Start(const EffectHolders& holders) override;
+
+private:
+    // The layer's opacity, or opaque when the layer starts transparent.
+    float TargetAlpha() const;
 };
 
 }  // namespace quilby

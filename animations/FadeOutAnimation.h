@@ -8,6 +8,9 @@ namespace quilby {
 class FadeOutAnimation : public EffectOf<FadeOutAnimation, TweenAnimation> {
 public:
     static constexpr const char* kTypeName = "FadeOutAnimation";
+
+protected:
+    void _Start(const EffectHolders& holders) override;
 };
 
 }  // namespace quilby

@@ -12,6 +12,9 @@ public:
     static constexpr const char* kTypeName = "MovementAnimation";
 
     glm::vec3 finalPosition{0, 0, 0};
+
+protected:
+    void _Start(const EffectHolders& holders) override;
 };
 
 }  // namespace quilby

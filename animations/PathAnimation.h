@@ -16,6 +16,12 @@ public:
 
     std::vector<glm::vec2> positions;
     engine::PathType pathType = engine::PathType::Linear;
+
+    // Length table samples per segment of the path.
+    static constexpr int kSamplesPerSegment = 10;
+
+protected:
+    void _Start(const EffectHolders& holders) override;
 };
 
 }  // namespace quilby

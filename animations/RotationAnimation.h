@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "animations/TweenAnimation.h"
+#include "engine/tween/RotationTween.h"
 
 namespace quilby {
 
@@ -17,6 +18,12 @@ public:
 
     glm::vec3 finalRotation{0, 0, 0};
     RotationMode rotationMode = RotationMode::ALWAYS_RIGHT;
+
+    // The tween library's way of turning for rotationMode.
+    engine::RotateMode GetRelatedTweenMode() const;
+
+protected:
+    void _Start(const EffectHolders& holders) override;
 };
 
 }  // namespace quilby

@@ -12,6 +12,9 @@ public:
     static constexpr const char* kTypeName = "SizeAnimation";
 
     glm::vec3 finalSize{1, 1, 1};
+
+protected:
+    void _Start(const EffectHolders& holders) override;
 };
 
 }  // namespace quilby

@@ -1,0 +1,20 @@
+#include "animations/RotationAnimation.h"
+
+#include "animations/EffectHolder.h"
+#include "engine/ui/RectTweens.h"
+
+namespace quilby {
+
+engine::RotateMode RotationAnimation::GetRelatedTweenMode() const {
+    return rotationMode == RotationMode::SHORTEST ? engine::RotateMode::Fast
+                                                  : engine::RotateMode::FastBeyond360;
+}
+
+void RotationAnimation::_Start(const EffectHolders& holders) {
+    for (const auto& holder : holders) {
+        KeepTween(engine::RectTweens::LocalRotate(&HolderRect(holder), finalRotation, GetDuration(false),
+                                                  GetRelatedTweenMode()));
+    }
+}
+
+}  // namespace quilby

@@ -1,0 +1,29 @@
+#include "animations/ScrollAnimation.h"
+
+#include "animations/EffectHolder.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
+#include "engine/ui/RawImage.h"
+
+namespace quilby {
+
+void ScrollAnimation::_Start(const EffectHolders& holders) {
+    for (const auto& holder : holders) HolderRawImage(holder);
+}
+
+void ScrollAnimation::_Update(const EffectHolders& holders) {
+    if (paused) return;
+    const float step = engine::Time::deltaTime() * speedPerSecond;
+    for (const auto& holder : holders) {
+        // Display objects that went away or cannot scroll were reported when the effect started.
+        engine::Node* node = holder.Get();
+        engine::RawImage* image = node ? node->GetComponent<engine::RawImage>() : nullptr;
+        if (!image) continue;
+        glm::vec4 rect = image->UvRect();
+        rect.x += step * offsetX;
+        rect.y += step * offsetY;
+        image->SetUvRect(rect);
+    }
+}
+
+}  // namespace quilby

@@ -1,0 +1,14 @@
+#include "animations/SizeAnimation.h"
+
+#include "animations/EffectHolder.h"
+#include "engine/ui/RectTweens.h"
+
+namespace quilby {
+
+void SizeAnimation::_Start(const EffectHolders& holders) {
+    for (const auto& holder : holders) {
+        KeepTween(engine::RectTweens::Scale(&HolderRect(holder), finalSize, GetDuration(false)));
+    }
+}
+
+}  // namespace quilby
