@@ -22,6 +22,7 @@
 #include "engine/tween/Tweens.h"
 #include "launcher/AudioLibrary.h"
 #include "launcher/FileSafeName.h"
+#include "launcher/SingleInstance.h"
 
 namespace quilby {
 namespace {
@@ -102,9 +103,7 @@ std::string FileNameOf(std::string_view path) {
 }  // namespace
 
 AudioController* AudioController::Instance(const char* operation) {
-    if (!_instance)
-        engine::Log::Warning(std::string("AudioController.") + operation + ": no audio controller");
-    return _instance;
+    return SingleInstance<AudioController>::Require(operation);
 }
 
 engine::AudioSource* AudioController::Source(const char* operation,
@@ -116,12 +115,7 @@ engine::AudioSource* AudioController::Source(const char* operation,
 }
 
 void AudioController::Awake() {
-    if (_instance && _instance != this) {
-        engine::Log::Warning("A second AudioController was destroyed");
-        engine::Destroy(this);
-        return;
-    }
-    _instance = this;
+    if (!SingleInstance<AudioController>::Claim(this)) return;
 }
 
 void AudioController::Start() {
@@ -129,9 +123,8 @@ void AudioController::Start() {
 }
 
 void AudioController::OnDestroy() {
-    if (_instance != this) return;
+    if (!SingleInstance<AudioController>::Release(this)) return;
     KillMusicFade();
-    _instance = nullptr;
 }
 
 void AudioController::ReadProperties(const engine::PropertyReader& reader) {

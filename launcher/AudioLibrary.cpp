@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/media/AudioClip.h"
+#include "launcher/SingleInstance.h"
 
 namespace quilby {
 namespace {
@@ -37,16 +38,11 @@ constexpr std::array kClips{
 }  // namespace
 
 void AudioLibrary::Awake() {
-    if (_instance && _instance != this) {
-        engine::Log::Warning("A second AudioLibrary was destroyed");
-        engine::Destroy(this);
-        return;
-    }
-    _instance = this;
+    if (!SingleInstance<AudioLibrary>::Claim(this)) return;
 }
 
 void AudioLibrary::OnDestroy() {
-    if (_instance == this) _instance = nullptr;
+    SingleInstance<AudioLibrary>::Release(this);
 }
 
 // A clip whose file is missing is reported by the reader; one the layout leaves out is reported here, so

@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/Tweens.h"
 #include "launcher/InputController.h"
+#include "launcher/SingleInstance.h"
 
 namespace quilby {
 
@@ -19,18 +20,11 @@ constexpr float kReferenceHeight = 1920;
 }  // namespace
 
 CameraController* CameraController::Instance(const char* operation) {
-    if (!_instance)
-        engine::Log::Warning(std::string("CameraController.") + operation + ": no camera controller");
-    return _instance;
+    return SingleInstance<CameraController>::Require(operation);
 }
 
 void CameraController::Awake() {
-    if (_instance && _instance != this) {
-        engine::Log::Warning("A second CameraController was destroyed");
-        engine::Destroy(this);
-        return;
-    }
-    _instance = this;
+    if (!SingleInstance<CameraController>::Claim(this)) return;
     if (!camera_) camera_ = GetNode()->GetComponent<engine::Camera>();
     if (!camera_) engine::Log::Warning("CameraController has no camera; it uses the scene's main camera");
     if (engine::Camera* camera = GetCamera()) camera->SetPosition(defaultPosition_);
@@ -41,7 +35,7 @@ void CameraController::Awake() {
 void CameraController::OnDestroy() {
     KillMoveTween();
     if (fovTween_) fovTween_->Kill();
-    if (_instance == this) _instance = nullptr;
+    SingleInstance<CameraController>::Release(this);
 }
 
 void CameraController::ReadProperties(const engine::PropertyReader& reader) {

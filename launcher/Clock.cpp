@@ -14,6 +14,7 @@
 #include "engine/ui/RectTweens.h"
 #include "engine/ui/Text.h"
 #include "launcher/Date.h"
+#include "launcher/SingleInstance.h"
 
 namespace quilby {
 namespace {
@@ -71,12 +72,7 @@ void Clock::RemapReferences(const engine::CloneMap& map) {
 }
 
 void Clock::Awake() {
-    if (_instance && _instance != this) {
-        engine::Log::Warning("A second Clock was destroyed");
-        engine::Destroy(this);
-        return;
-    }
-    _instance = this;
+    if (!SingleInstance<Clock>::Claim(this)) return;
     if (!HasAllParts())
         engine::Log::Error("Clock on " + GetNode()->Path() +
                            " lacks some of hourText, minuteText, separatorText, periodText and minuteHolder");
@@ -85,9 +81,8 @@ void Clock::Awake() {
 }
 
 void Clock::OnDestroy() {
-    if (_instance != this) return;
+    if (!SingleInstance<Clock>::Release(this)) return;
     StopBlink();
-    _instance = nullptr;
 }
 
 bool Clock::HasAllParts() const {

@@ -9,6 +9,7 @@
 #include "engine/tween/Tweener.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTweens.h"
+#include "launcher/SingleInstance.h"
 
 namespace quilby {
 
@@ -17,26 +18,19 @@ void FadeController::SetCover(engine::Image* cover) {
 }
 
 FadeController* FadeController::Instance(const char* operation) {
-    if (!_instance) engine::Log::Warning(std::string("FadeController.") + operation + ": no fade controller");
-    return _instance;
+    return SingleInstance<FadeController>::Require(operation);
 }
 
 void FadeController::Awake() {
-    if (_instance && _instance != this) {
-        engine::Log::Warning("A second FadeController was destroyed");
-        engine::Destroy(this);
-        return;
-    }
-    _instance = this;
+    if (!SingleInstance<FadeController>::Claim(this)) return;
     if (!cover_) cover_ = GetNode()->GetComponent<engine::Image>();
     if (!cover_) engine::Log::Error("FadeController has no cover image");
     SetBlocking(false);
 }
 
 void FadeController::OnDestroy() {
-    if (_instance != this) return;
+    if (!SingleInstance<FadeController>::Release(this)) return;
     CancelCurrentTween();
-    _instance = nullptr;
 }
 
 void FadeController::ReadProperties(const engine::PropertyReader& reader) {

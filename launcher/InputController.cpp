@@ -15,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "launcher/CameraController.h"
+#include "launcher/SingleInstance.h"
 
 namespace quilby {
 
@@ -56,20 +57,14 @@ bool MouseInCanvasUnits(const engine::Node& cursor, glm::vec3& point) {
 }  // namespace
 
 void InputController::Awake() {
-    if (_instance && _instance != this) {
-        engine::Log::Warning("A second InputController was destroyed");
-        engine::Destroy(this);
-        return;
-    }
-    _instance = this;
+    if (!SingleInstance<InputController>::Claim(this)) return;
     ShowSystemCursor(false);
     ShowMainCursorOnDesktop();
 }
 
 void InputController::OnDestroy() {
-    if (_instance != this) return;
+    if (!SingleInstance<InputController>::Release(this)) return;
     ShowSystemCursor(true);
-    _instance = nullptr;
 }
 
 void InputController::ReadProperties(const engine::PropertyReader& reader) {

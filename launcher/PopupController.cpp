@@ -14,6 +14,7 @@
 #include "engine/ui/RectTweens.h"
 #include "engine/ui/Text.h"
 #include "launcher/CameraController.h"
+#include "launcher/SingleInstance.h"
 #include "launcher/TextController.h"
 
 namespace quilby {
@@ -43,22 +44,15 @@ void Resize(Node& node, float width, float height) {
 }  // namespace
 
 PopupController* PopupController::Instance(const char* operation) {
-    if (!_instance)
-        engine::Log::Warning(std::string("PopupController.") + operation + ": there is no popup layer");
-    return _instance;
+    return SingleInstance<PopupController>::Require(operation);
 }
 
 void PopupController::Awake() {
-    if (_instance && _instance != this) {
-        engine::Log::Warning("PopupController: a second popup layer destroys itself");
-        engine::Destroy(this);
-        return;
-    }
-    _instance = this;
+    if (!SingleInstance<PopupController>::Claim(this)) return;
 }
 
 void PopupController::OnDestroy() {
-    if (_instance == this) _instance = nullptr;
+    SingleInstance<PopupController>::Release(this);
 }
 
 void PopupController::ReadProperties(const engine::PropertyReader& reader) {

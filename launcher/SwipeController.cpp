@@ -10,21 +10,17 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
 #include "launcher/ArrowController.h"
+#include "launcher/SingleInstance.h"
 
 namespace quilby {
 
 void SwipeController::Awake() {
-    if (_instance && _instance != this) {
-        engine::Log::Warning("A second SwipeController was destroyed");
-        engine::Destroy(this);
-        return;
-    }
-    _instance = this;
+    if (!SingleInstance<SwipeController>::Claim(this)) return;
     RefreshSetting();
 }
 
 void SwipeController::OnDestroy() {
-    if (_instance == this) _instance = nullptr;
+    SingleInstance<SwipeController>::Release(this);
 }
 
 void SwipeController::ReadProperties(const engine::PropertyReader& reader) {

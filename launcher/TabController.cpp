@@ -11,25 +11,20 @@
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/PointerEventData.h"
+#include "launcher/SingleInstance.h"
 
 namespace quilby {
 
 TabController* TabController::Instance(const char* operation) {
-    if (!_instance) engine::Log::Warning(std::string("TabController.") + operation + ": no tab controller");
-    return _instance;
+    return SingleInstance<TabController>::Require(operation);
 }
 
 void TabController::Awake() {
-    if (_instance && _instance != this) {
-        engine::Log::Warning("A second TabController was destroyed");
-        engine::Destroy(this);
-        return;
-    }
-    _instance = this;
+    if (!SingleInstance<TabController>::Claim(this)) return;
 }
 
 void TabController::OnDestroy() {
-    if (_instance == this) _instance = nullptr;
+    SingleInstance<TabController>::Release(this);
 }
 
 void TabController::AddInputField(engine::InputField* field) {

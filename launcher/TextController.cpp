@@ -17,6 +17,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "launcher/Date.h"
+#include "launcher/SingleInstance.h"
 #include "launcher/TranslatedText.h"
 
 namespace quilby {
@@ -85,24 +86,17 @@ std::vector<LangFile> ParseLangFiles(const nlohmann::json& index) {
 }  // namespace
 
 TextController* TextController::Instance(const char* operation) {
-    if (!_instance)
-        engine::Log::Warning(std::string("TextController.") + operation + ": there is no text controller");
-    return _instance;
+    return SingleInstance<TextController>::Require(operation);
 }
 
 void TextController::Awake() {
-    if (_instance && _instance != this) {
-        engine::Log::Warning("TextController: a second text controller destroys itself");
-        engine::Destroy(this);
-        return;
-    }
-    _instance = this;
+    if (!SingleInstance<TextController>::Claim(this)) return;
     langFiles_ = ReadLangFiles();
     RefreshLang();
 }
 
 void TextController::OnDestroy() {
-    if (_instance == this) _instance = nullptr;
+    SingleInstance<TextController>::Release(this);
 }
 
 void TextController::ReadProperties(const engine::PropertyReader& reader) {

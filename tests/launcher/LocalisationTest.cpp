@@ -106,7 +106,7 @@ TEST_F(LocalisationTest, LooksUpTheChosenLanguageThenEnglishThenTheId) {
 TEST_F(LocalisationTest, WithoutAControllerTheIdIsShownAndTheMissingControllerLogged) {
     engine::LogCapture log;
     EXPECT_EQ(TextController::GetTranslation("general.ok"), "general.ok");
-    EXPECT_TRUE(log.Contains("there is no text controller"));
+    EXPECT_TRUE(log.Contains("there is no TextController"));
 }
 
 TEST_F(LocalisationTest, APhoneLanguageWithoutAFileShowsEnglishAndIsStoredByName) {
@@ -190,7 +190,7 @@ TEST_F(LocalisationTest, ASecondControllerDestroysItselfAndTheFirstStays) {
     Step();
 
     EXPECT_EQ(TextController::_instance, first);
-    EXPECT_TRUE(log.Contains("a second text controller destroys itself"));
+    EXPECT_TRUE(log.Contains("A second TextController was destroyed"));
 }
 
 TEST_F(LocalisationTest, TranslatedTextsShowTheirIdFromTheirFirstFrameAndAnEmptyIdChangesNothing) {

@@ -386,7 +386,7 @@ TEST_F(PopupControllerTest, SecondControllerDestroysItself) {
     engine::Layouts::Instantiate("layouts/popup.json", "PopupLayer", overlay_);
     Step();
     EXPECT_EQ(PopupController::_instance, first);
-    EXPECT_TRUE(log.Contains("second popup layer"));
+    EXPECT_TRUE(log.Contains("A second PopupController was destroyed"));
     EXPECT_NE(PopupController::ShowPopup("popup.still"), nullptr);
 }
 
@@ -399,7 +399,7 @@ TEST_F(PopupControllerTest, WithoutAControllerNothingShowsAndAWarningIsLogged) {
     PopupController::ClosePopup();
     PopupController::ShowBlocker();
     EXPECT_FALSE(PopupController::IsPopupOpen());
-    EXPECT_EQ(log.Count("there is no popup layer"), 3);
+    EXPECT_EQ(log.Count("there is no PopupController"), 3);
 }
 
 }  // namespace
