@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "app/PackageTools.h"
+
 namespace quilby {
 namespace {
 
@@ -24,7 +26,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }  // namespace
 
 std::string CommandLine::Usage() {
-    return "usage: quilby [options]\n"
+    return "usage: quilby [options]\n" + PackageTools::Usage() +
            "  --headless             draw off-screen with no display and no sound device\n"
            "  --size WxH             rendering size in pixels\n"
            "  --data-dir DIR         keep the data folder in DIR\n"
@@ -42,6 +44,12 @@ std::string CommandLine::Usage() {
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, std::string& error) {
     CommandLine line;
     line.engine.title = "Quilby";
+    if (!arguments.empty() &&
+        (arguments[0] == PackageTools::kPackCommand || arguments[0] == PackageTools::kInspectCommand)) {
+        line.packageCommand = arguments[0];
+        line.packageOperands.assign(arguments.begin() + 1, arguments.end());
+        return line;
+    }
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& flag = arguments[i];
         auto value = [&]() -> const std::string* {

@@ -22,6 +22,10 @@ struct CommandLine {
     bool testScene = false;
     // A yes/no popup of this translation id shown at start, to look at popups in a scripted run.
     std::string popup;
+    // A package command ("pack", "inspect") given as the first argument, and its operands; it runs
+    // without a window or the engine.
+    std::string packageCommand;
+    std::vector<std::string> packageOperands;
 
     // Reads the arguments; on a mistake, error says what was wrong.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& arguments, std::string& error);

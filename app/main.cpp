@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/Gallery.h"
 #include "app/MainScene.h"
+#include "app/PackageTools.h"
 #include "app/TestScene.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Engine.h"
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
     if (!line) {
         std::fprintf(stderr, "quilby: %s\n%s", error.c_str(), quilby::CommandLine::Usage().c_str());
         return 2;
+    }
+    if (!line->packageCommand.empty()) {
+        return quilby::PackageTools::Run(line->packageCommand, line->packageOperands, std::cout, std::cerr);
     }
     if (line->showHelp) {
         std::printf("%s", quilby::CommandLine::Usage().c_str());
