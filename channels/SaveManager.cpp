@@ -1,0 +1,341 @@
+#include "channels/SaveManager.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "animations/AnimatedImage.h"
+#include "animations/AnimationJson.h"
+#include "animations/ChannelAnimation.h"
+#include "channels/Channel.h"
+#include "channels/SaveMedia.h"
+#include "channels/ZipPackage.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/PropertyReader.h"
+#include "engine/core/AtomicFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/runtime/Engine.h"
+#include "launcher/SingleInstance.h"
+
+namespace quilby {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAnimationEntry = "animation.json";
+constexpr const char* kOnlineInfoEntry = "onlineinfo.json";
+constexpr const char* kTempPrefix = "temp_";
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string KindPrefix(CHANNELTYPE type) {
+    return type == CHANNELTYPE::ICON ? "icon_" : "banner_";
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+void RemoveIgnoringFailure(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+bool FileExists(const fs::path& path) {
+    std::error_code ignored;
+    return fs::is_regular_file(path, ignored);
+}
+
+bool WriteDocument(const ChannelAnimation& animation, const fs::path& folder) {
+    const auto text = SerializeChannelAnimation(animation);
+    if (!text) return false;
+    if (engine::AtomicFile::Write(folder / kAnimationEntry, *text)) return true;
+    engine::Log::Error("Could not write " + (folder / kAnimationEntry).string());
+    return false;
+}
+
+bool WriteLayers(const ChannelAnimation& animation, const fs::path& folder) {
+    for (const auto& layer : animation.images) {
+        if (!SaveLayerMedia(*layer, folder)) return false;
+    }
+    return true;
+}
+
+// Layer names come from whoever made the package: keep only their plain file-name part, so that loading
+// the media later can only read from the package's own folder.
+void KeepPlainMediaNames(ChannelAnimation& animation, const fs::path& folder) {
+    for (const auto& layer : animation.images) {
+        layer->decompPath = folder.string();
+        if (!layer->imageName) continue;
+        const auto plain = PlainMediaName(*layer->imageName);
+        if (!plain) engine::Log::Warning("Layer media name \"" + *layer->imageName + "\" dropped");
+        layer->imageName = plain;
+    }
+}
+
+void ReadOnlineInfo(ChannelAnimation& animation, const fs::path& folder) {
+    const fs::path path = folder / kOnlineInfoEntry;
+    if (!FileExists(path)) return;
+    if (const auto text = ReadFile(path)) animation.onlineInfo = DeserializeOnlineInfo(*text);
+}
+
+fs::path PackagePath(const std::string& fileName, bool isTemp) {
+    if (isTemp) return SaveManager::TEMP_ANIMATIONS / (kTempPrefix + fileName);
+    return SaveManager::GetFolderForPackage(fileName) / fileName;
+}
+
+}  // namespace
+
+void SaveManager::SetupPaths(const fs::path& dataFolder) {
+    SAVE_FOLDER = dataFolder;
+    SAVE_FOLDER_CHANNELS = dataFolder / "Channels/";
+    SAVE_FOLDER_ANIMATIONS_ICONS = dataFolder / "Animations/Icons/";
+    SAVE_FOLDER_ANIMATIONS_BANNERS = dataFolder / "Animations/Banners/";
+    TEMP_GENERAL = dataFolder / "Temp/";
+    TEMP_ONLINEINFO = dataFolder / "Temp/OnlineInfo/";
+    TEMP_ANIMATIONINFO = dataFolder / "Temp/AnimationInfo/";
+    TEMP_SERIALIZE = dataFolder / "Temp/Serialize/";
+    TEMP_DESERIALIZE = dataFolder / "Temp/Deserialize/";
+    TEMP_THUMBNAIL = dataFolder / "Temp/Thumbnail/";
+    TEMP_ANIMATIONS = dataFolder / "Temp/Animations/";
+    TEMP_REVIEW = dataFolder / "Temp/Review/";
+}
+
+void SaveManager::ReadProperties(const engine::PropertyReader& reader) {
+    simulateFirstLoad = reader.Bool("simulateFirstLoad", simulateFirstLoad);
+}
+
+void SaveManager::Awake() {
+    if (!SingleInstance<SaveManager>::Claim(this)) return;
+    SetupPaths(engine::Engine::Instance()->DataDir());
+    MakeFolders();
+    WriteNoMedia();
+    if (defaultChannels.empty()) defaultChannels = ReadDefaultChannelList();
+    FixQuilbyShop();
+    if (!IsFirstLoad()) return;
+    for (const auto& script : defaultChannels) SaveDefaultChannel(script);
+}
+
+std::vector<SaveManager::DefaultChannelScript> SaveManager::ReadDefaultChannelList() {
+    std::vector<DefaultChannelScript> list;
+    auto bytes = engine::Assets::ReadBytes(kDefaultChannelList);
+    if (!bytes) return list;
+    auto entries = nlohmann::json::parse(*bytes, nullptr, false);
+    if (!entries.is_array()) {
+        engine::Log::Error(std::string("The default channel list ") + kDefaultChannelList + " is not a JSON list");
+        return list;
+    }
+    for (const auto& entry : entries) {
+        if (!entry.is_object() || !entry.value("channel", nlohmann::json()).is_string()) {
+            engine::Log::Error(std::string("Skipped an entry of ") + kDefaultChannelList + " without a channel name");
+            continue;
+        }
+        list.push_back({entry["channel"].get<std::string>(), entry.value("icon", std::string()),
+                        entry.value("banner", std::string())});
+    }
+    return list;
+}
+
+void SaveManager::OnDestroy() {
+    SingleInstance<SaveManager>::Release(this);
+}
+
+bool SaveManager::IsFirstLoad() const {
+    return simulateFirstLoad || engine::Prefs::GetInt(kFirstTimeOpeningKey, 1) == 1;
+}
+
+void SaveManager::MakeFolders() {
+    CreateFolder(SAVE_FOLDER_CHANNELS);
+    CreateFolder(SAVE_FOLDER_ANIMATIONS_ICONS);
+    CreateFolder(SAVE_FOLDER_ANIMATIONS_BANNERS);
+    RecreateFolder(TEMP_GENERAL);
+    for (const auto* folder : {&TEMP_ONLINEINFO, &TEMP_ANIMATIONINFO, &TEMP_DESERIALIZE, &TEMP_SERIALIZE,
+                               &TEMP_THUMBNAIL, &TEMP_ANIMATIONS}) {
+        RecreateFolder(*folder);
+    }
+}
+
+// Keeps the phone's media scanner out of the launcher's pictures.
+void SaveManager::WriteNoMedia() {
+    std::error_code error;
+    if (!fs::is_directory(SAVE_FOLDER, error) || fs::exists(SAVE_FOLDER / ".nomedia", error)) return;
+    std::ofstream(SAVE_FOLDER / ".nomedia", std::ios::binary);
+}
+
+// Installations from before the shop channel was fixed carry a broken copy of it: replace it with the
+// shipped one, once, at the first start that is not a first run.
+void SaveManager::FixQuilbyShop() const {
+    if (IsFirstLoad() || engine::Prefs::GetInt(kFixedShopKey, 0) != 0) return;
+    engine::Prefs::SetInt(kFixedShopKey, 1);
+    engine::Prefs::Save();
+    for (const auto& script : defaultChannels) {
+        if (script.channelFileName.find(kShopChannelMark) == std::string::npos) continue;
+        SaveDefaultChannel(script);
+        return;
+    }
+}
+
+void SaveManager::SaveDefaultChannel(const DefaultChannelScript& script) {
+    const std::string root = kDefaultsRoot;
+    if (!script.iconFileName.empty()) {
+        const std::string name = script.iconFileName + ".zip";
+        CopyDefaultFile(root + "Animations/Icons/" + name, SAVE_FOLDER_ANIMATIONS_ICONS / name);
+    }
+    if (!script.bannerFileName.empty()) {
+        const std::string name = script.bannerFileName + ".zip";
+        CopyDefaultFile(root + "Animations/Banners/" + name, SAVE_FOLDER_ANIMATIONS_BANNERS / name);
+    }
+    const std::string name = script.channelFileName + ".json";
+    CopyDefaultFile(root + "Channels/" + name, SAVE_FOLDER_CHANNELS / name);
+}
+
+// The shipped files are read through the assets, which on a phone lie inside the installed package;
+// the copy replaces the destination atomically.
+void SaveManager::CopyDefaultFile(const std::string& assetPath, const fs::path& destination) {
+    const auto bytes = engine::Assets::ReadBytes(assetPath);
+    if (!bytes) {
+        engine::Log::Error("Could not read the default file " + assetPath);
+        return;
+    }
+    if (!engine::AtomicFile::Write(destination, *bytes))
+        engine::Log::Error("Could not copy " + assetPath + " to " + destination.string());
+}
+
+bool SaveManager::SaveChannel(const Channel& channel) {
+    const fs::path path = SAVE_FOLDER_CHANNELS / channel.GetFileName();
+    if (engine::AtomicFile::Write(path, channel.Serialize())) return true;
+    engine::Log::Error("Could not save the channel " + path.string());
+    return false;
+}
+
+void SaveManager::DeleteChannel(const Channel& channel) {
+    RemoveIgnoringFailure(SAVE_FOLDER_CHANNELS / channel.GetFileName());
+}
+
+bool SaveManager::SaveChannelAnimation(ChannelAnimation& animation) {
+    engine::Log::Info("Saving " + animation.name.value_or("") + "!");
+    const std::string previousFileName = animation.GetImportedFileName();
+    const fs::path destination = GetZipPath(animation);
+    const fs::path workFolder = TEMP_SERIALIZE / animation.GetValidFileName();
+    if (!RecreateFolder(workFolder)) return false;
+    // The audio file is copied here too once the document carries its sound's path.
+    const bool packed = WriteDocument(animation, workFolder) && WriteLayers(animation, workFolder) &&
+                        ZipPackage::PackFolder(workFolder, destination);
+    DeleteFolder(workFolder);
+    if (!packed) {
+        engine::Log::Error("Could not save the animation package " + destination.string());
+        return false;
+    }
+    const std::string newFileName = destination.filename().string();
+    if (previousFileName != newFileName && !animation.isTemp) DeleteChannelAnimationFile(previousFileName);
+    animation.importedFileName = newFileName;
+    return true;
+}
+
+std::unique_ptr<ChannelAnimation> SaveManager::LoadChannelAnimation(const std::string& fileName,
+                                                                    bool isTemp) {
+    const fs::path path = PackagePath(fileName, isTemp);
+    if (!FileExists(path)) return nullptr;
+    if (EndsWith(fileName, ".json")) {
+        engine::Log::Warning("The old animations aren't supported anymore!");
+        return nullptr;
+    }
+    if (!EndsWith(fileName, ".zip")) return nullptr;
+    const fs::path folder = TEMP_DESERIALIZE / path.stem();
+    if (!RecreateFolder(folder) || !ZipPackage::UnzipFile(path, folder)) {
+        engine::Log::Error("Could not unpack the animation package " + path.string());
+        return nullptr;
+    }
+    const auto text = ReadFile(folder / kAnimationEntry);
+    if (!text) {
+        engine::Log::Error("The animation package " + path.string() + " has no " + kAnimationEntry);
+        return nullptr;
+    }
+    auto animation = DeserializeChannelAnimation(*text);
+    if (!animation) {
+        engine::Log::Error("The animation package " + path.string() + " holds a broken document");
+        return nullptr;
+    }
+    KeepPlainMediaNames(*animation, folder);
+    // The layers' pictures, GIFs and videos and the sound are set up from this folder next.
+    animation->importedFileName = path.filename().string();
+    animation->isTemp = isTemp;
+    ReadOnlineInfo(*animation, folder);
+    return animation;
+}
+
+fs::path SaveManager::GetZipPath(const ChannelAnimation& animation) {
+    return GetSaveFolder(animation.type) / animation.GetCurrentFileName();
+}
+
+fs::path SaveManager::GetSaveFolder(CHANNELTYPE type) {
+    return type == CHANNELTYPE::ICON ? SAVE_FOLDER_ANIMATIONS_ICONS : SAVE_FOLDER_ANIMATIONS_BANNERS;
+}
+
+fs::path SaveManager::GetFolderForPackage(std::string_view fileName) {
+    return StartsWith(fileName, "icon_") ? SAVE_FOLDER_ANIMATIONS_ICONS : SAVE_FOLDER_ANIMATIONS_BANNERS;
+}
+
+void SaveManager::DeleteChannelAnimationFile(const ChannelAnimation& animation) {
+    DeleteChannelAnimationFile(animation.GetImportedFileName());
+}
+
+void SaveManager::DeleteChannelAnimationFile(const std::string& fileName) {
+    const auto plain = PlainMediaName(fileName);
+    if (!plain) return;
+    const fs::path folder = StartsWith(*plain, kTempPrefix) ? TEMP_ANIMATIONS : GetFolderForPackage(*plain);
+    RemoveIgnoringFailure(folder / *plain);
+}
+
+bool SaveManager::ImportChannelAnimation(const fs::path& path) {
+    const std::string name = path.filename().string();
+    const fs::path destination = GetFolderForPackage(name) / name;
+    if (FileExists(destination)) return false;
+    const auto bytes = ReadFile(path);
+    if (bytes && engine::AtomicFile::Write(destination, *bytes)) return true;
+    engine::Log::Error("Could not import the animation package " + path.string());
+    return false;
+}
+
+bool SaveManager::HasOnlineChannel(std::int64_t id, CHANNELTYPE type) {
+    return FileExists(GetSaveFolder(type) / (KindPrefix(type) + std::to_string(id) + ".zip"));
+}
+
+bool SaveManager::HasTempChannel(std::int64_t id, CHANNELTYPE type) {
+    return FileExists(TEMP_ANIMATIONS / (kTempPrefix + KindPrefix(type) + std::to_string(id) + ".zip"));
+}
+
+bool SaveManager::CreateFolder(const fs::path& path) {
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (!error) return true;
+    engine::Log::Error("Could not make the folder " + path.string() + ": " + error.message());
+    return false;
+}
+
+bool SaveManager::RecreateFolder(const fs::path& path) {
+    DeleteFolder(path);
+    return CreateFolder(path);
+}
+
+void SaveManager::DeleteFolder(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+}  // namespace quilby

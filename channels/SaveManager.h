@@ -1,0 +1,109 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "animations/ChannelType.h"
+#include "engine/core/Behaviour.h"
+
+namespace quilby {
+
+class Channel;
+class ChannelAnimation;
+
+// Everything the launcher keeps on the phone: the folder layout under the data folder, channel files,
+// animation packages, the temporary folders and the first-run copy of the default channels. The folder
+// paths are static so they can be used before and apart from the object; the object, when it wakes,
+// makes the folders, empties the temporary ones and copies the defaults.
+class SaveManager : public engine::ComponentOf<SaveManager, engine::Behaviour> {
+public:
+    static constexpr const char* kTypeName = "SaveManager";
+    static inline SaveManager* _instance = nullptr;
+
+    // A default channel shipped with the app: names without extension of its channel file under
+    // "defaults/Channels/" and of its packages under "defaults/Animations/Icons/" and ".../Banners/"
+    // in the assets. An empty package name means the channel has no such animation.
+    struct DefaultChannelScript {
+        std::string channelFileName;
+        std::string iconFileName;
+        std::string bannerFileName;
+    };
+
+    static inline std::filesystem::path SAVE_FOLDER;
+    static inline std::filesystem::path SAVE_FOLDER_CHANNELS;
+    static inline std::filesystem::path SAVE_FOLDER_ANIMATIONS_ICONS;
+    static inline std::filesystem::path SAVE_FOLDER_ANIMATIONS_BANNERS;
+    static inline std::filesystem::path TEMP_GENERAL;
+    static inline std::filesystem::path TEMP_ONLINEINFO;
+    static inline std::filesystem::path TEMP_ANIMATIONINFO;
+    static inline std::filesystem::path TEMP_SERIALIZE;
+    static inline std::filesystem::path TEMP_DESERIALIZE;
+    static inline std::filesystem::path TEMP_THUMBNAIL;
+    static inline std::filesystem::path TEMP_ANIMATIONS;
+    static inline std::filesystem::path TEMP_REVIEW;
+
+    static constexpr const char* kFixedShopKey = "FixedQuilbyShop";
+    static constexpr const char* kFirstTimeOpeningKey = "FirstTimeOpening";
+    static constexpr const char* kShopChannelMark = "quilby.market";
+    static constexpr const char* kDefaultsRoot = "defaults/";
+
+    // Sets every path of the folder table from the data folder.
+    static void SetupPaths(const std::filesystem::path& dataFolder);
+
+    // Channel files, replaced atomically; a failed deletion is ignored.
+    static bool SaveChannel(const Channel& channel);
+    static void DeleteChannel(const Channel& channel);
+
+    // Writes the animation's package under its current file name, atomically: a save that fails leaves
+    // the previous package as it was. When the animation was stored under another name (it was renamed),
+    // that package is deleted once the new one is written. False, with a logged error, on failure.
+    static bool SaveChannelAnimation(ChannelAnimation& animation);
+    // The document of an installed package (by its file name) or, with isTemp, of a downloaded preview
+    // ("temp_" + fileName in TEMP_ANIMATIONS). Null, with the failure logged, for a missing, old-format,
+    // unreadable or broken package. The media are not loaded yet.
+    static std::unique_ptr<ChannelAnimation> LoadChannelAnimation(const std::string& fileName, bool isTemp);
+
+    static std::filesystem::path GetZipPath(const ChannelAnimation& animation);
+    static std::filesystem::path GetSaveFolder(CHANNELTYPE type);
+    // The folder a package belongs to by its name: "icon_" the icon folder, anything else the banners.
+    static std::filesystem::path GetFolderForPackage(std::string_view fileName);
+
+    static void DeleteChannelAnimationFile(const ChannelAnimation& animation);
+    // Also finds "temp_" packages in TEMP_ANIMATIONS. Failures are ignored.
+    static void DeleteChannelAnimationFile(const std::string& fileName);
+    // Copies a package picked by the user into its folder, unless one of that name is there already.
+    static bool ImportChannelAnimation(const std::filesystem::path& path);
+
+    static bool HasOnlineChannel(std::int64_t id, CHANNELTYPE type);
+    static bool HasTempChannel(std::int64_t id, CHANNELTYPE type);
+
+    static bool CreateFolder(const std::filesystem::path& path);
+    static bool RecreateFolder(const std::filesystem::path& path);
+    static void DeleteFolder(const std::filesystem::path& path);
+
+    // Every start counts as the first run when set.
+    bool simulateFirstLoad = false;
+    std::vector<DefaultChannelScript> defaultChannels;
+
+    void ReadProperties(const engine::PropertyReader& reader) override;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    bool IsFirstLoad() const;
+    static void MakeFolders();
+    static void WriteNoMedia();
+    void FixQuilbyShop() const;
+    static void SaveDefaultChannel(const DefaultChannelScript& script);
+    // The defaults the app ships, from their list in the assets (an app package cannot be listed).
+    static std::vector<DefaultChannelScript> ReadDefaultChannelList();
+    static constexpr const char* kDefaultChannelList = "defaults/defaults.json";
+    static void CopyDefaultFile(const std::string& assetPath, const std::filesystem::path& destination);
+};
+
+}  // namespace quilby

@@ -1,0 +1,331 @@
+#include "channels/SaveManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "animations/AnimatedImage.h"
+#include "animations/ChannelAnimation.h"
+#include "channels/AppInfo.h"
+#include "channels/Channel.h"
+#include "channels/ZipPackage.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/media/Texture.h"
+#include "support/EngineFixture.h"
+#include "support/TempDir.h"
+#include "support/ZipFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quilby::ChannelAnimation;
+using quilby::CHANNELTYPE;
+using quilby::SaveManager;
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> FileNames(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder)) names.insert(item.path().filename().string());
+    return names;
+}
+
+int ErrorCount(const engine::LogCapture& log) {
+    int count = 0;
+    for (const auto& line : log.Lines()) count += line.level == engine::LogLevel::Error;
+    return count;
+}
+
+class SaveManagerTest : public testsupport::EngineFixture {
+protected:
+    SaveManagerTest() { engine::Assets::SetRoot(assets.Path().string()); }
+    ~SaveManagerTest() override { engine::Assets::ResetRoot(); }
+
+    // A start of the launcher: the object wakes with the default records already set.
+    SaveManager* Start(bool simulateFirstLoad = false) {
+        if (node_) {
+            engine::Destroy(node_);
+            Step();
+        }
+        node_ = engine::Node::Create("Storage", Scene().Root());
+        node_->SetActive(false);
+        auto* manager = node_->AddComponent<SaveManager>();
+        manager->simulateFirstLoad = simulateFirstLoad;
+        manager->defaultChannels = {{"channel_contacts_1", "icon_contacts", "banner_contacts"},
+                                    {"channel_quilby.market_2", "icon_shop", "banner_shop"},
+                                    {"channel_gallery_3", "", ""}};
+        node_->SetActive(true);
+        return manager;
+    }
+
+    // The shipped files, each holding its own name as a version mark.
+    void WriteDefaults(const std::string& version) {
+        for (const auto* name : {"Channels/channel_contacts_1.json", "Channels/channel_quilby.market_2.json",
+                                 "Channels/channel_gallery_3.json", "Animations/Icons/icon_contacts.zip",
+                                 "Animations/Icons/icon_shop.zip", "Animations/Banners/banner_contacts.zip",
+                                 "Animations/Banners/banner_shop.zip"}) {
+            WriteText(assets / (std::string("defaults/") + name), version + name);
+        }
+    }
+
+    fs::path Data(const std::string& relative) const { return dataDir / relative; }
+
+    testsupport::TempDir assets;
+
+private:
+    engine::Node* node_ = nullptr;
+};
+
+TEST_F(SaveManagerTest, FirstRunCopiesDefaultsThenShopIsFixedOnceThenNothing) {
+    WriteDefaults("v1:");
+    Start();
+    EXPECT_EQ(FileNames(Data("Channels")),
+              (std::set<std::string>{"channel_contacts_1.json", "channel_quilby.market_2.json",
+                                     "channel_gallery_3.json"}));
+    EXPECT_EQ(FileNames(Data("Animations/Icons")),
+              (std::set<std::string>{"icon_contacts.zip", "icon_shop.zip"}));
+    EXPECT_EQ(ReadText(Data("Animations/Banners/banner_shop.zip")), "v1:Animations/Banners/banner_shop.zip");
+    EXPECT_EQ(engine::Prefs::GetInt("FixedQuilbyShop"), 0);
+
+    // The home screen has started once; the shipped files change with an update.
+    engine::Prefs::SetInt("FirstTimeOpening", 0);
+    WriteDefaults("v2:");
+    WriteText(Data("Channels/channel_contacts_1.json"), "moved by the user");
+    Start();
+    EXPECT_EQ(engine::Prefs::GetInt("FixedQuilbyShop"), 1);
+    EXPECT_EQ(ReadText(Data("Channels/channel_quilby.market_2.json")),
+              "v2:Channels/channel_quilby.market_2.json");
+    EXPECT_EQ(ReadText(Data("Animations/Icons/icon_shop.zip")), "v2:Animations/Icons/icon_shop.zip");
+    EXPECT_EQ(ReadText(Data("Animations/Banners/banner_shop.zip")), "v2:Animations/Banners/banner_shop.zip");
+    EXPECT_EQ(ReadText(Data("Channels/channel_contacts_1.json")), "moved by the user");
+
+    WriteDefaults("v3:");
+    Start();
+    EXPECT_EQ(ReadText(Data("Channels/channel_quilby.market_2.json")),
+              "v2:Channels/channel_quilby.market_2.json");
+    EXPECT_EQ(ReadText(Data("Animations/Icons/icon_contacts.zip")), "v1:Animations/Icons/icon_contacts.zip");
+}
+
+// The real app: no list is given, so the shipped list in the assets decides.
+class ShippedDefaultsTest : public testsupport::EngineFixture {};
+
+TEST_F(ShippedDefaultsTest, AFirstRunCopiesEveryShippedChannelAndPackage) {
+    engine::LogCapture log;
+    engine::Node::Create("Storage", Scene().Root())->AddComponent<SaveManager>();
+    EXPECT_EQ(FileNames(dataDir / "Channels").size(), 7u);
+    EXPECT_EQ(FileNames(dataDir / "Animations/Icons").size(), 7u);
+    EXPECT_EQ(FileNames(dataDir / "Animations/Banners").size(), 7u);
+    EXPECT_TRUE(FileNames(dataDir / "Channels").count("channel_quilby.market_1704103200000.json"));
+    for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
+TEST_F(SaveManagerTest, SimulatedFirstLoadCopiesAgainAndMissingDefaultsAreLogged) {
+    engine::Prefs::SetInt("FirstTimeOpening", 0);
+    engine::Prefs::SetInt("FixedQuilbyShop", 1);
+    WriteText(assets / "defaults/Channels/channel_gallery_3.json", "gallery");
+    engine::LogCapture log;
+    Start(true);
+    EXPECT_EQ(FileNames(Data("Channels")), (std::set<std::string>{"channel_gallery_3.json"}));
+    EXPECT_TRUE(log.Contains("Could not read the default file defaults/Animations/Icons/icon_shop.zip"));
+}
+
+TEST_F(SaveManagerTest, StartEmptiesTempMakesItsFoldersAndMarksNoMedia) {
+    WriteText(Data("Temp/Review/left.png"), "old");
+    WriteText(Data("Temp/Deserialize/banner_x_1/animation.json"), "old");
+    Start();
+    EXPECT_EQ(FileNames(Data("Temp")), (std::set<std::string>{"OnlineInfo", "AnimationInfo", "Serialize",
+                                                              "Deserialize", "Thumbnail", "Animations"}));
+    EXPECT_TRUE(fs::is_empty(Data("Temp/Deserialize")));
+    EXPECT_TRUE(fs::is_regular_file(Data(".nomedia")));
+    EXPECT_EQ(SaveManager::TEMP_ANIMATIONS, Data("Temp/Animations/"));
+}
+
+class SaveAnimationTest : public SaveManagerTest {
+protected:
+    SaveAnimationTest() {
+        engine::Prefs::SetInt("FirstTimeOpening", 0);
+        engine::Prefs::SetInt("FixedQuilbyShop", 1);
+        Start();
+    }
+
+    static std::unique_ptr<ChannelAnimation> MakeBanner(const std::string& name) {
+        auto animation = std::make_unique<ChannelAnimation>(CHANNELTYPE::BANNER);
+        animation->name = name;
+        animation->id = 42;
+        auto layer = std::make_unique<quilby::AnimatedImage>();
+        // Written by someone else's phone: only the plain file name may be used.
+        layer->imageName = "../../elsewhere/layer.png";
+        layer->image = engine::Texture::Solid(4, 4, {1, 0.5f, 0, 1});
+        animation->AddImage(std::move(layer));
+        return animation;
+    }
+
+    static fs::path Banners() { return SaveManager::SAVE_FOLDER_ANIMATIONS_BANNERS; }
+};
+
+TEST_F(SaveAnimationTest, SavedPackageLoadsBackWithPlainMediaNames) {
+    auto animation = MakeBanner("Sunrise");
+    animation->duration = 7;
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+    EXPECT_EQ(FileNames(Banners()), (std::set<std::string>{"banner_sunrise_42.zip"}));
+    EXPECT_TRUE(quilby::ZipPackage::ReadEntry(Banners() / "banner_sunrise_42.zip", "layer.png"));
+    EXPECT_TRUE(fs::is_empty(SaveManager::TEMP_SERIALIZE));
+
+    auto loaded = SaveManager::LoadChannelAnimation("banner_sunrise_42.zip", false);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->duration, 7);
+    EXPECT_EQ(loaded->importedFileName, "banner_sunrise_42.zip");
+    EXPECT_FALSE(loaded->isTemp);
+    ASSERT_EQ(loaded->images.size(), 1u);
+    EXPECT_EQ(loaded->images[0]->imageName, "layer.png");
+    const fs::path folder = SaveManager::TEMP_DESERIALIZE / "banner_sunrise_42";
+    EXPECT_EQ(loaded->images[0]->decompPath, folder.string());
+    EXPECT_TRUE(fs::is_regular_file(folder / "layer.png"));
+}
+
+TEST_F(SaveAnimationTest, TemporaryPackageKeepsItsPrefixAndOnlineInfo) {
+    auto animation = MakeBanner("Preview");
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+    // A downloaded preview: the same document plus its identity on the service.
+    const auto document =
+        quilby::ZipPackage::ReadEntry(Banners() / "banner_preview_42.zip", "animation.json");
+    ASSERT_TRUE(document);
+    testsupport::ZipFiles::Write(SaveManager::TEMP_ANIMATIONS / "temp_banner_7.zip",
+                                 {{"animation.json", *document}, {"onlineinfo.json", R"({"id":7})"}});
+    EXPECT_TRUE(SaveManager::HasTempChannel(7, CHANNELTYPE::BANNER));
+    EXPECT_FALSE(SaveManager::HasTempChannel(7, CHANNELTYPE::ICON));
+
+    auto loaded = SaveManager::LoadChannelAnimation("banner_7.zip", true);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->importedFileName, "temp_banner_7.zip");
+    EXPECT_TRUE(loaded->isTemp);
+    EXPECT_TRUE(loaded->onlineInfo.has_value());
+    EXPECT_FALSE(SaveManager::LoadChannelAnimation("banner_7.zip", false));
+}
+
+TEST_F(SaveAnimationTest, RenamingLeavesOnePackageUnderTheNewName) {
+    auto animation = MakeBanner("Sunrise");
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+    animation->name = "Sunset";
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+    EXPECT_EQ(FileNames(Banners()), (std::set<std::string>{"banner_sunset_42.zip"}));
+    EXPECT_EQ(animation->importedFileName, "banner_sunset_42.zip");
+}
+
+TEST_F(SaveAnimationTest, SavingAgainOverwritesTheSameFile) {
+    auto animation = MakeBanner("Sunrise");
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+    animation->duration = 9;
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+    EXPECT_EQ(FileNames(Banners()), (std::set<std::string>{"banner_sunrise_42.zip"}));
+    EXPECT_EQ(SaveManager::LoadChannelAnimation("banner_sunrise_42.zip", false)->duration, 9);
+}
+
+TEST_F(SaveAnimationTest, FailedSaveLeavesThePreviousPackage) {
+    auto animation = MakeBanner("Sunrise");
+    animation->duration = 3;
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+    // The archive cannot be written beside the package: a folder holds its place.
+    fs::create_directories(Banners() / "banner_sunrise_42.zip.tmp");
+    animation->duration = 8;
+    engine::LogCapture log;
+    EXPECT_FALSE(SaveManager::SaveChannelAnimation(*animation));
+    EXPECT_GT(ErrorCount(log), 0);
+    fs::remove_all(Banners() / "banner_sunrise_42.zip.tmp");
+    EXPECT_EQ(SaveManager::LoadChannelAnimation("banner_sunrise_42.zip", false)->duration, 3);
+}
+
+TEST_F(SaveAnimationTest, FailedRenameKeepsTheOldPackage) {
+    auto animation = MakeBanner("Sunrise");
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+    animation->name = "Sunset";
+    fs::create_directories(Banners() / "banner_sunset_42.zip.tmp");
+    EXPECT_FALSE(SaveManager::SaveChannelAnimation(*animation));
+    EXPECT_TRUE(fs::is_regular_file(Banners() / "banner_sunrise_42.zip"));
+    EXPECT_EQ(animation->importedFileName, "banner_sunrise_42.zip");
+}
+
+TEST_F(SaveAnimationTest, UnreadablePackagesGiveNoAnimation) {
+    auto animation = MakeBanner("Good");
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+    const std::string good = ReadText(Banners() / "banner_good_42.zip");
+    struct Case {
+        const char* fileName;
+        std::vector<testsupport::ZipFiles::Entry> entries;
+        std::string rawBytes;
+    };
+    const std::vector<Case> cases = {
+        {"banner_truncated_1.zip", {}, good.substr(0, good.size() / 2)},
+        {"banner_notzip_1.zip", {}, "this is not an archive"},
+        {"banner_nodocument_1.zip", {{"layer.png", "png"}}, ""},
+        {"banner_broken_1.zip", {{"animation.json", "{\"name\": [1, 2"}}, ""},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.fileName);
+        const fs::path path = Banners() / item.fileName;
+        if (item.entries.empty()) {
+            WriteText(path, item.rawBytes);
+        } else {
+            testsupport::ZipFiles::Write(path, item.entries);
+        }
+        engine::LogCapture log;
+        EXPECT_FALSE(SaveManager::LoadChannelAnimation(item.fileName, false));
+        EXPECT_GT(ErrorCount(log), 0);
+    }
+}
+
+TEST_F(SaveAnimationTest, MissingAndOldPackagesGiveNoAnimation) {
+    WriteText(Banners() / "banner_old_1.json", "{}");
+    engine::LogCapture log;
+    EXPECT_FALSE(SaveManager::LoadChannelAnimation("banner_old_1.json", false));
+    EXPECT_TRUE(log.Contains("The old animations aren't supported anymore!"));
+    EXPECT_FALSE(SaveManager::LoadChannelAnimation("banner_missing_1.zip", false));
+}
+
+TEST_F(SaveAnimationTest, ImportKeepsAnExistingPackageAndChoosesTheFolderByName) {
+    testsupport::TempDir picked;
+    WriteText(picked / "icon_77.zip", "new icon");
+    WriteText(picked / "banner_sunrise_42.zip", "other banner");
+    WriteText(Banners() / "banner_sunrise_42.zip", "mine");
+
+    EXPECT_TRUE(SaveManager::ImportChannelAnimation(picked / "icon_77.zip"));
+    EXPECT_FALSE(SaveManager::ImportChannelAnimation(picked / "banner_sunrise_42.zip"));
+    EXPECT_EQ(ReadText(SaveManager::SAVE_FOLDER_ANIMATIONS_ICONS / "icon_77.zip"), "new icon");
+    EXPECT_EQ(ReadText(Banners() / "banner_sunrise_42.zip"), "mine");
+    EXPECT_TRUE(SaveManager::HasOnlineChannel(77, CHANNELTYPE::ICON));
+    EXPECT_FALSE(SaveManager::HasOnlineChannel(77, CHANNELTYPE::BANNER));
+
+    SaveManager::DeleteChannelAnimationFile("icon_77.zip");
+    EXPECT_FALSE(SaveManager::HasOnlineChannel(77, CHANNELTYPE::ICON));
+}
+
+TEST_F(SaveAnimationTest, ChannelFileIsReplacedWholeAndDeleted) {
+    quilby::Channel channel(nullptr);
+    channel.id = 5;
+    const fs::path path = SaveManager::SAVE_FOLDER_CHANNELS / channel.GetFileName();
+    WriteText(path, std::string(4096, 'x'));
+    ASSERT_TRUE(SaveManager::SaveChannel(channel));
+    EXPECT_EQ(ReadText(path), channel.Serialize());
+    EXPECT_EQ(FileNames(SaveManager::SAVE_FOLDER_CHANNELS), (std::set<std::string>{channel.GetFileName()}));
+    SaveManager::DeleteChannel(channel);
+    SaveManager::DeleteChannel(channel);
+    EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
