@@ -137,12 +137,14 @@ std::vector<SaveManager::DefaultChannelScript> SaveManager::ReadDefaultChannelLi
     if (!bytes) return list;
     auto entries = nlohmann::json::parse(*bytes, nullptr, false);
     if (!entries.is_array()) {
-        engine::Log::Error(std::string("The default channel list ") + kDefaultChannelList + " is not a JSON list");
+        engine::Log::Error(std::string("The default channel list ") + kDefaultChannelList +
+                           " is not a JSON list");
         return list;
     }
     for (const auto& entry : entries) {
         if (!entry.is_object() || !entry.value("channel", nlohmann::json()).is_string()) {
-            engine::Log::Error(std::string("Skipped an entry of ") + kDefaultChannelList + " without a channel name");
+            engine::Log::Error(std::string("Skipped an entry of ") + kDefaultChannelList +
+                               " without a channel name");
             continue;
         }
         list.push_back({entry["channel"].get<std::string>(), entry.value("icon", std::string()),

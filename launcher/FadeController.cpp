@@ -30,7 +30,8 @@ void FadeController::Awake() {
 
 void FadeController::OnDestroy() {
     if (!SingleInstance<FadeController>::Release(this)) return;
-    CancelCurrentTween();
+    if (currentTween_) currentTween_->Kill();
+    currentTween_.reset();
 }
 
 void FadeController::ReadProperties(const engine::PropertyReader& reader) {

@@ -1,6 +1,10 @@
 #include "launcher/LauncherComponents.h"
 
+#include "channels/AppHandler.h"
+#include "channels/EmptyAppHandler.h"
+#include "channels/SaveManager.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "launcher/AppController.h"
 #include "launcher/ArrowController.h"
 #include "launcher/AudioController.h"
 #include "launcher/AudioLibrary.h"
@@ -32,6 +36,10 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<Clock>();
     ComponentRegistry::Register<AudioController>();
     ComponentRegistry::Register<AudioLibrary>();
+    ComponentRegistry::Register<SaveManager>();
+    ComponentRegistry::Register<AppController>();
+    ComponentRegistry::Register<EmptyAppHandler>();
+    ComponentRegistry::Register<AppHandler>();
 }
 
 }  // namespace quilby

@@ -1,0 +1,167 @@
+#include "channels/AppHandler.h"
+
+#include "channels/Channel.h"
+#include "engine/assets/PropertyReader.h"
+#include "engine/core/CloneMap.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/tween/Sequence.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTweens.h"
+#include "engine/ui/Text.h"
+#include "launcher/AudioController.h"
+#include "launcher/AudioLibrary.h"
+
+namespace quilby {
+
+namespace {
+constexpr glm::vec3 kTagHiddenScale{0.9f, 0.9f, 1};
+
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+void PlayEffect(AudioLibrary::Clip AudioLibrary::*clip) {
+    if (AudioLibrary::_instance) AudioController::PlaySoundEffect(AudioLibrary::_instance->*clip);
+}
+}  // namespace
+
+// Counted in characters, not bytes, so that a cut never splits one.
+std::string AppHandler::ShortLabel(std::string_view label) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        if (IsContinuationByte(label[i])) continue;
+        if (characters == kMaxLabelLength) return std::string(label.substr(0, i)) + "...";
+        ++characters;
+    }
+    return std::string(label);
+}
+
+void AppHandler::ReadProperties(const engine::PropertyReader& reader) {
+    ChannelHandler::ReadProperties(reader);
+    if (reader.Has("border")) border_ = reader.ComponentRef<engine::Graphic>("border");
+    if (reader.Has("cover")) cover_ = reader.ComponentRef<engine::Image>("cover");
+    if (reader.Has("nameTag")) nameTag_ = reader.NodeRef("nameTag");
+    if (reader.Has("nameTagMiddle"))
+        nameTagMiddle_ = reader.ComponentRef<engine::RectTransform>("nameTagMiddle");
+    if (reader.Has("nameTagText")) nameTagText_ = reader.ComponentRef<engine::Text>("nameTagText");
+    if (reader.Has("iconImageHolder")) iconImageHolder_ = reader.NodeRef("iconImageHolder");
+}
+
+void AppHandler::RemapReferences(const engine::CloneMap& map) {
+    ChannelHandler::RemapReferences(map);
+    border_ = map.Remap(border_);
+    cover_ = map.Remap(cover_);
+    nameTag_ = map.Remap(nameTag_);
+    nameTagCanvas_ = map.Remap(nameTagCanvas_);
+    nameTagMiddle_ = map.Remap(nameTagMiddle_);
+    nameTagText_ = map.Remap(nameTagText_);
+    iconImageHolder_ = map.Remap(iconImageHolder_);
+}
+
+void AppHandler::OnDestroy() {
+    KillTag();
+    ChannelHandler::OnDestroy();
+}
+
+bool AppHandler::Draw(Channel& channel) {
+    engine::Node* tag = nameTag_.Get();
+    engine::Text* text = nameTagText_.Get();
+    engine::RectTransform* middle = nameTagMiddle_.Get();
+    if (!tag || !text || !middle) {
+        engine::Log::Error("AppHandler on " + GetNode()->Path() + " has no name tag to draw " +
+                           channel.info->name + " on");
+        return false;
+    }
+    channel_ = &channel;
+    text->SetText(ShortLabel(channel.info->name));
+    middle->SetSizeDelta({text->PreferredWidth(), middle->SizeDelta().y});
+    nameTagCanvas_ = tag->GetComponent<engine::CanvasGroup>();
+    return true;
+}
+
+glm::vec2 AppHandler::GetCenter() const {
+    const engine::RectTransform* rect = engine::RectTransform::Of(GetNode());
+    if (!rect) return {0, 0};
+    auto corners = rect->WorldCorners();
+    return glm::vec2(corners[0] + corners[2]) * 0.5f;
+}
+
+void AppHandler::MouseEnter() {
+    if (!IsActiveAndEnabled()) return;
+    if (running_.hover) StopRoutine(running_.hover);
+    running_.hover = StartRoutine(_MouseEnter());
+}
+
+// The tag waits for the pointer to rest, so a pointer passing over only lights the border.
+engine::Routine AppHandler::_MouseEnter() {
+    ShowBlueBorder();
+    isBeingHovered_ = true;
+    PlayEffect(&AudioLibrary::HOVER_BUTTON);
+    co_await engine::WaitForSeconds(kTagDelay);
+    running_.hover = {};
+    if (!isBeingHovered_) co_return;
+    PlayEffect(&AudioLibrary::HOVER_CHANNEL);
+    ShowTag();
+}
+
+void AppHandler::MouseLeave() {
+    isBeingHovered_ = false;
+    if (running_.hover) StopRoutine(running_.hover);
+    running_.hover = {};
+    HideBlueBorder();
+    HideTag(kTagDuration);
+}
+
+void AppHandler::KillTag() {
+    if (running_.tag) running_.tag->Kill();
+    running_.tag.reset();
+}
+
+void AppHandler::PlayTag(std::shared_ptr<engine::Sequence> sequence) {
+    KillTag();
+    running_.tag = std::move(sequence);
+}
+
+void AppHandler::ShowTag() {
+    engine::Node* tag = nameTag_.Get();
+    if (!tag) return;
+    tag->SetActive(true);
+    auto sequence = engine::Tweens::NewSequence();
+    if (auto* rect = engine::RectTransform::Of(tag))
+        sequence->Append(engine::RectTweens::Scale(rect, {1, 1, 1}, kTagDuration));
+    if (engine::CanvasGroup* group = nameTagCanvas_.Get())
+        sequence->Join(engine::RectTweens::Fade(group, 1, kTagDuration));
+    sequence->SetTarget(*tag);
+    PlayTag(std::move(sequence));
+}
+
+void AppHandler::HideTag(float duration) {
+    engine::Node* tag = nameTag_.Get();
+    if (!tag) return;
+    auto sequence = engine::Tweens::NewSequence();
+    if (auto* rect = engine::RectTransform::Of(tag))
+        sequence->Append(engine::RectTweens::Scale(rect, kTagHiddenScale, duration));
+    if (engine::CanvasGroup* group = nameTagCanvas_.Get())
+        sequence->Join(engine::RectTweens::Fade(group, 0, duration));
+    engine::Ref<engine::Node> ref(tag);
+    sequence->AppendCallback([ref] {
+        if (ref) ref->SetActive(false);
+    });
+    sequence->SetTarget(*tag);
+    PlayTag(std::move(sequence));
+}
+
+void AppHandler::OnPointerEnter(engine::PointerEventData&) {
+    MouseEnter();
+}
+
+void AppHandler::OnPointerExit(engine::PointerEventData&) {
+    MouseLeave();
+}
+
+}  // namespace quilby
