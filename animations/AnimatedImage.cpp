@@ -9,6 +9,7 @@
 #include "animations/AnimationJson.h"
 #include "animations/ChannelAnimation.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "engine/media/Texture.h"
 
 namespace quilby {
@@ -44,6 +45,14 @@ std::optional<std::string> ReadText(const std::filesystem::path& path) {
 }  // namespace
 
 AnimatedImage::~AnimatedImage() = default;
+
+void AnimatedImage::Destroy() {
+    isActive = false;
+    for (auto& animation : animationList) animation->Stop();
+    for (const auto& holder : holders)
+        if (engine::Node* node = holder.Get()) engine::Destroy(node);
+    holders.clear();
+}
 
 Animation& AnimatedImage::AddAnimation(std::unique_ptr<Animation> animation) {
     animation->animInfo = this;

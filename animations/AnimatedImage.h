@@ -40,6 +40,10 @@ public:
     // and no effects. Media and the enabled, freeze and refresh switches stay.
     void Reset();
 
+    // Takes the layer off the screen: every effect stopped (active or not) and every display object
+    // destroyed. The layer containers stay.
+    void Destroy();
+
     // The media's own file name: the source file's for a GIF or video, imageName otherwise.
     std::string GetFileName() const;
     float GetDuration() const { return endTime - startTime; }
@@ -75,6 +79,14 @@ public:
     glm::vec3 initialLocalScale{1, 1, 1};
     // Euler degrees.
     glm::vec3 initialLocalRotation{0, 0, 0};
+
+    // Runtime, never stored: the display objects (one per place the layer is shown), whether the layer
+    // is on screen, the document time of the last step, and a GIF's decoded frames with their delays.
+    EffectHolders holders;
+    bool isActive = false;
+    float previousTime = -1;
+    std::vector<std::shared_ptr<engine::Texture>> gifFrames;
+    std::vector<float> gifFrameDelays;
 
 private:
     std::string DocumentName() const;

@@ -59,12 +59,19 @@ bool ChannelAnimation::DeleteImage(const AnimatedImage* image) {
         std::find_if(images.begin(), images.end(),
                      [image](const std::unique_ptr<AnimatedImage>& own) { return own.get() == image; });
     if (found == images.end()) return false;
+    (*found)->Destroy();
     images.erase(found);
     return true;
 }
 
 void ChannelAnimation::ClearImages() {
+    for (auto& image : images) image->Destroy();
     images.clear();
+}
+
+void ChannelAnimation::Stop() {
+    for (auto& image : images) image->Destroy();
+    if (background) background->Destroy();
 }
 
 bool ChannelAnimation::FinishedLoading() const {

@@ -17,6 +17,8 @@
 
 namespace quilby {
 
+class Channel;
+
 // An animation document: an icon that loops on a tile or a banner that plays when a channel opens.
 // It owns its background and its layers, and keeps their back references to it.
 class ChannelAnimation {
@@ -38,6 +40,9 @@ public:
     void CreateID();
     // A fresh white background layer that fills the stage, far behind every other layer.
     void SetupBackground();
+
+    // Takes every layer and the background off the screen.
+    void Stop();
 
     AnimatedImage& AddImage(std::unique_ptr<AnimatedImage> image);
     // False when the layer is not one of this document's.
@@ -77,6 +82,8 @@ public:
     std::optional<OnlineInfo> onlineInfo;
     // Loaded from the download folder for a preview.
     bool isTemp = false;
+    // Not stored: the placed channels whose icon or banner this document is; the channels keep it.
+    std::vector<Channel*> linkedChannels;
 
 private:
     engine::Lifetime lifetime_;

@@ -78,6 +78,7 @@ bool AppHandler::Draw(Channel& channel) {
         return false;
     }
     channel_ = &channel;
+    channel.appHandler = this;
     text->SetText(ShortLabel(channel.info->name));
     middle->SetSizeDelta({text->PreferredWidth(), middle->SizeDelta().y});
     nameTagCanvas_ = tag->GetComponent<engine::CanvasGroup>();

@@ -1,13 +1,17 @@
 #include "channels/Channel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <utility>
 
 #include "animations/ChannelAnimation.h"
+#include "channels/AppHandler.h"
 #include "channels/Base64.h"
+#include "channels/SaveManager.h"
 #include "channels/StoredJson.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
 
 namespace quilby {
 namespace {
@@ -130,6 +134,11 @@ std::int64_t Channel::SystemMilliseconds() {
 Channel::Channel(std::shared_ptr<AppInfo> appInfo)
     : info(appInfo ? std::move(appInfo) : std::make_shared<AppInfo>("", "")) {}
 
+Channel::~Channel() {
+    LeaveLinkedList(iconLink_.Get());
+    LeaveLinkedList(bannerLink_.Get());
+}
+
 void Channel::CreateID() {
     id = idClock_();
 }
@@ -147,18 +156,64 @@ std::optional<std::string> Channel::BannerAnimation() const {
 }
 
 void Channel::SetIconAnimation(std::optional<std::string> fileName) {
+    LeaveLinkedList(iconLink_.Get());
     iconAnimation_ = std::move(fileName);
     iconLink_ = nullptr;
 }
 
 void Channel::SetBannerAnimation(std::optional<std::string> fileName) {
+    LeaveLinkedList(bannerLink_.Get());
     bannerAnimation_ = std::move(fileName);
     bannerLink_ = nullptr;
 }
 
 void Channel::ResolveAnimations(const AnimationLookup& lookup) {
+    LeaveLinkedList(iconLink_.Get());
+    LeaveLinkedList(bannerLink_.Get());
     Resolve(iconAnimation_, iconLink_, lookup);
     Resolve(bannerAnimation_, bannerLink_, lookup);
+    LinkAnimations();
+}
+
+void Channel::LinkAnimations() {
+    Link(iconLink_.Get());
+    Link(bannerLink_.Get());
+}
+
+void Channel::Link(ChannelAnimation* animation) {
+    if (!animation) return;
+    auto& linked = animation->linkedChannels;
+    if (std::find(linked.begin(), linked.end(), this) == linked.end()) linked.push_back(this);
+}
+
+void Channel::UnlinkAnimations() {
+    _UnlinkAnimation(iconLink_.Get());
+    _UnlinkAnimation(bannerLink_.Get());
+}
+
+// The tile's display objects leave the layers' lists; the caller destroys the tile with them.
+void Channel::_UnlinkAnimation(ChannelAnimation* animation) {
+    if (!animation) return;
+    if (const AppHandler* tile = appHandler.Get()) {
+        const engine::Node* tileNode = tile->GetNode();
+        for (const auto& layer : animation->images) {
+            auto& holders = layer->holders;
+            const auto inTile = std::find_if(holders.begin(), holders.end(), [tileNode](const auto& holder) {
+                const engine::Node* node = holder.Get();
+                return node && (node == tileNode || node->IsDescendantOf(tileNode));
+            });
+            if (inTile != holders.end()) holders.erase(inTile);
+        }
+    }
+    LeaveLinkedList(animation);
+}
+
+void Channel::LeaveLinkedList(ChannelAnimation* animation) {
+    if (animation) std::erase(animation->linkedChannels, this);
+}
+
+bool Channel::Save() const {
+    return SaveManager::SaveChannel(*this);
 }
 
 std::optional<std::string> Channel::NameOf(const std::optional<std::string>& fileName,

@@ -12,6 +12,7 @@
 
 namespace quilby {
 
+class AppHandler;
 class ChannelAnimation;
 
 // One tile of the home grid: an app on one cell of one page, with the icon animation played on the tile
@@ -34,6 +35,8 @@ public:
     explicit Channel(std::shared_ptr<AppInfo> appInfo);
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
+    // Leaves the linked lists of both animations.
+    ~Channel();
 
     // Never null.
     std::shared_ptr<AppInfo> info;
@@ -65,9 +68,20 @@ public:
     // Looks both names up (an empty name is none), so that the channel refers to the live animations; a
     // name that finds no animation is dropped, and the file, saved again, names none.
     void ResolveAnimations(const AnimationLookup& lookup);
+    // Adds this channel to the linked lists of both live animations (once).
+    void LinkAnimations();
+    // Leaves both animations' linked lists and hands back the display objects the tile holds, so that no
+    // animation draws into the tile any more. The channel keeps its animations, to link them again.
+    void UnlinkAnimations();
+    // Writes the channel's file.
+    bool Save() const;
+
     // The live animations; null before ResolveAnimations, without one, or once the cache has let it go.
     ChannelAnimation* IconAnimationLink() const { return iconLink_.Get(); }
     ChannelAnimation* BannerAnimationLink() const { return bannerLink_.Get(); }
+
+    // The tile that shows this channel now; none while it is lifted or not placed.
+    engine::Ref<AppHandler> appHandler;
 
     // The channel file's text: one JSON object without indentation.
     std::string Serialize() const;
@@ -84,6 +98,9 @@ private:
                                              const engine::Ref<ChannelAnimation>& link);
     static void Resolve(std::optional<std::string>& fileName, engine::Ref<ChannelAnimation>& link,
                         const AnimationLookup& lookup);
+    void Link(ChannelAnimation* animation);
+    void _UnlinkAnimation(ChannelAnimation* animation);
+    void LeaveLinkedList(ChannelAnimation* animation);
 
     std::optional<std::string> iconAnimation_;
     std::optional<std::string> bannerAnimation_;

@@ -1,6 +1,7 @@
 #include "launcher/LauncherComponents.h"
 
 #include "channels/AppHandler.h"
+#include "channels/ChannelController.h"
 #include "channels/EmptyAppHandler.h"
 #include "channels/SaveManager.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -37,6 +38,7 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<AudioController>();
     ComponentRegistry::Register<AudioLibrary>();
     ComponentRegistry::Register<SaveManager>();
+    ComponentRegistry::Register<ChannelController>();
     ComponentRegistry::Register<AppController>();
     ComponentRegistry::Register<EmptyAppHandler>();
     ComponentRegistry::Register<AppHandler>();

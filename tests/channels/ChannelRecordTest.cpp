@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "animations/ChannelAnimation.h"
+#include "channels/AppHandler.h"
 #include "channels/AppInfo.h"
 #include "channels/Base64.h"
 #include "channels/Channel.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/Node.h"
 #include "engine/media/Texture.h"
 
 namespace {
@@ -373,6 +375,49 @@ TEST_F(ChannelLinkTest, SettingANameDropsTheLiveAnimation) {
     channel.SetIconAnimation(std::nullopt);
     EXPECT_EQ(channel.IconAnimationLink(), nullptr);
     EXPECT_EQ(channel.IconAnimation(), std::nullopt);
+}
+
+TEST_F(ChannelLinkTest, ResolvedChannelsAppearInTheLinkedListsOnceAndLeaveThem) {
+    auto first = std::make_unique<Channel>(std::make_shared<AppInfo>("A", "a"));
+    Channel second(std::make_shared<AppInfo>("B", "b"));
+    for (Channel* channel : {first.get(), &second}) {
+        channel->SetIconAnimation("icon_sun_1.zip");
+        channel->ResolveAnimations(Lookup());
+    }
+    second.LinkAnimations();
+    EXPECT_EQ(sun.linkedChannels, (std::vector<Channel*>{first.get(), &second}));
+
+    second.UnlinkAnimations();
+    EXPECT_EQ(sun.linkedChannels, std::vector<Channel*>{first.get()});
+    EXPECT_EQ(second.IconAnimationLink(), &sun) << "kept, to be linked again";
+    second.LinkAnimations();
+    EXPECT_EQ(sun.linkedChannels, (std::vector<Channel*>{first.get(), &second}));
+
+    first.reset();
+    EXPECT_EQ(sun.linkedChannels, std::vector<Channel*>{&second});
+    second.SetIconAnimation(std::nullopt);
+    EXPECT_TRUE(sun.linkedChannels.empty());
+}
+
+// Two tiles show the icon; lifting one channel takes back only the display objects inside its tile.
+TEST_F(ChannelLinkTest, UnlinkingTakesTheTilesDisplayObjectsOutOfTheLayers) {
+    auto& layer = sun.AddImage(std::make_unique<quilby::AnimatedImage>());
+    auto root = std::make_unique<engine::Node>("Root");
+    engine::Node* ownTile = engine::Node::Create("Own", root.get());
+    engine::Node* otherTile = engine::Node::Create("Other", root.get());
+    engine::Node* ownPicture = engine::Node::Create("Picture", engine::Node::Create("Icon", ownTile));
+    engine::Node* otherPicture = engine::Node::Create("Picture", otherTile);
+    layer.holders = {engine::Ref<engine::Node>(otherPicture), engine::Ref<engine::Node>(ownPicture)};
+
+    Channel channel(std::make_shared<AppInfo>("A", "a"));
+    channel.SetIconAnimation("icon_sun_1.zip");
+    channel.ResolveAnimations(Lookup());
+    channel.appHandler = ownTile->AddComponent<quilby::AppHandler>();
+    channel.UnlinkAnimations();
+
+    ASSERT_EQ(layer.holders.size(), 1u);
+    EXPECT_EQ(layer.holders[0].Get(), otherPicture);
+    EXPECT_TRUE(sun.linkedChannels.empty());
 }
 
 }  // namespace
