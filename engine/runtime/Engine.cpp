@@ -208,11 +208,15 @@ void Engine::PlayScript() {
 
 void Engine::Draw() {
     if (!renderer_) return;
-    renderer_->Render(*scene_);
     if (quit_ && !finalScreenshot_.empty()) screenshots_.push_back(finalScreenshot_);
-    SaveDueScreenshots();
-    for (auto& callback : frameDrawn_) callback();
-    if (window_) window_->Present();
+    const bool unseen =
+        settings_.headless && settings_.drawOnlySavedFrames && screenshots_.empty() && frameDrawn_.empty();
+    if (!unseen) {
+        renderer_->Render(*scene_);
+        SaveDueScreenshots();
+        for (auto& callback : frameDrawn_) callback();
+        if (window_) window_->Present();
+    }
     WaitForFrameRate();
 }
 

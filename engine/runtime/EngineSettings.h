@@ -20,6 +20,9 @@ struct EngineSettings {
     double fixedStep = 0;
     // Above 0: the run stops after this many seconds of engine time.
     double runFor = 0;
+    // A headless run nobody watches draws only the frames it saves as screenshots; what it saves is the
+    // same, since a frame is drawn from the scene alone.
+    bool drawOnlySavedFrames = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/media/Texture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/EngineSettings.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A headless run with a square that moves each frame, drawn always or only for its screenshots.
+class EngineDrawTest : public ::testing::Test {
+protected:
+    std::unique_ptr<engine::Engine> Start(bool drawOnlySavedFrames) {
+        engine::EngineSettings settings;
+        settings.headless = true;
+        settings.width = 108;
+        settings.height = 192;
+        settings.fixedStep = 1.0 / 60.0;
+        settings.dataDir = dataDir.Path();
+        settings.drawOnlySavedFrames = drawOnlySavedFrames;
+        auto engine = std::make_unique<engine::Engine>(settings);
+        engine::Node* root = engine->GetScene().Root();
+        engine::Node::Create("Main Camera", root)->AddComponent<engine::Camera>();
+        engine::Node* canvas = engine::Node::Create("Canvas", root);
+        canvas->AddComponent<engine::Canvas>();
+        canvas->AddComponent<engine::RectTransform>()->SetSizeDelta({1080, 1920});
+        engine::Node* square = engine::Node::Create("Square", canvas);
+        square_ = square->AddComponent<engine::RectTransform>();
+        square_->SetSizeDelta({200, 200});
+        square->AddComponent<engine::Image>()->SetColor({1, 0.5f, 0, 1});
+        return engine;
+    }
+
+    void RunAndSave(engine::Engine& engine, const std::filesystem::path& screenshot) {
+        for (int frame = 0; frame < 10; ++frame) {
+            square_->SetAnchoredPosition({frame * 30.0f, -frame * 20.0f});
+            if (frame == 7) engine.ScreenshotAfterDraw(screenshot);
+            engine.StepFrames(1);
+        }
+    }
+
+    testsupport::TempDir dataDir;
+    engine::RectTransform* square_ = nullptr;
+};
+
+TEST_F(EngineDrawTest, AnUnwatchedRunDrawsOnlyTheFramesItSavesAndSavesTheSamePicture) {
+    auto always = Start(false);
+    RunAndSave(*always, dataDir / "always.png");
+    auto alwaysLast = always->GetRenderer()->ReadScreen();
+    always.reset();
+
+    auto onDemand = Start(true);
+    RunAndSave(*onDemand, dataDir / "saved.png");
+    auto onDemandLast = onDemand->GetRenderer()->ReadScreen();
+    onDemand.reset();
+
+    auto first = engine::Texture::Load(dataDir / "always.png");
+    auto second = engine::Texture::Load(dataDir / "saved.png");
+    ASSERT_TRUE(first && second && alwaysLast && onDemandLast);
+    EXPECT_EQ(first->Pixels(), second->Pixels());
+    EXPECT_NE(alwaysLast->Pixels(), first->Pixels()) << "the square moved on after the screenshot";
+    EXPECT_EQ(onDemandLast->Pixels(), second->Pixels()) << "nothing was drawn after the saved frame";
+}
+
+}  // namespace
