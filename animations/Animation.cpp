@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include "animations/OptionOf.h"
 
 #include "engine/core/Log.h"
 
@@ -62,6 +63,15 @@ float Animation::GetTimelineTime(float documentTime, bool isLoopTime) const {
 
 float Animation::GetDuration(bool countDelay) const {
     return endTime - startTime + (countDelay ? loopDelay : 0);
+}
+
+OptionList Animation::GetOptions() {
+    OptionList options;
+    options.push_back(FieldOption("editor.title.starttime", startTime));
+    options.push_back(FieldOption("editor.title.endtime.simple", endTime));
+    options.push_back(FieldOption("editor.title.shouldloop", loops));
+    options.push_back(FieldOption("editor.title.loopdelay", loopDelay));
+    return options;
 }
 
 }  // namespace quilby

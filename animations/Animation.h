@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "animations/HasOptions.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ using EffectHolders = std::vector<engine::Ref<engine::Node>>;
 
 // One timed effect on a layer: its window on the document's timeline. The concrete classes add what the
 // effect changes; documents store them by class name.
-class Animation {
+class Animation : public HasOptions {
 public:
     Animation() = default;
     Animation(const Animation&) = delete;
@@ -45,6 +46,9 @@ public:
     // With looping, the time folded into the current period; times before the start stay before it.
     float GetTimelineTime(float documentTime, bool isLoopTime) const;
     float GetDuration(bool countDelay) const;
+
+    // The window's start, end, looping and loop delay; the concrete classes add theirs after these.
+    OptionList GetOptions() override;
 
     // The layer this effect belongs to; kept by the layer.
     AnimatedImage* animInfo = nullptr;

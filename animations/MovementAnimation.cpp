@@ -1,6 +1,7 @@
 #include "animations/MovementAnimation.h"
 
 #include "animations/EffectHolder.h"
+#include "animations/OptionOf.h"
 #include "engine/ui/RectTweens.h"
 
 namespace quilby {
@@ -9,6 +10,12 @@ void MovementAnimation::_Start(const EffectHolders& holders) {
     for (const auto& holder : holders) {
         KeepTween(engine::RectTweens::LocalMove(&HolderRect(holder), finalPosition, GetDuration(false)));
     }
+}
+
+OptionList MovementAnimation::GetOptions() {
+    OptionList options = TweenAnimation::GetOptions();
+    options.push_back(PlanarOption("editor.title.finalpos", finalPosition));
+    return options;
 }
 
 }  // namespace quilby

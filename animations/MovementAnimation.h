@@ -11,6 +11,8 @@ class MovementAnimation : public EffectOf<MovementAnimation, TweenAnimation> {
 public:
     static constexpr const char* kTypeName = "MovementAnimation";
 
+    OptionList GetOptions() override;
+
     glm::vec3 finalPosition{0, 0, 0};
 
 protected:

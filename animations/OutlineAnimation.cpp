@@ -1,6 +1,7 @@
 #include "animations/OutlineAnimation.h"
 
 #include "animations/OffsetCopyFill.h"
+#include "animations/OptionOf.h"
 #include "engine/ui/Outline.h"
 
 namespace quilby {
@@ -20,6 +21,16 @@ void OutlineAnimation::_Start(const EffectHolders& holders) {
 void OutlineAnimation::_Stop() {
     TweenAnimation::_Stop();
     OffsetCopyFill::ClearAll(outlineComponents);
+}
+
+OptionList OutlineAnimation::GetOptions() {
+    OptionList options = TweenAnimation::GetOptions();
+    options.push_back(FieldOption("editor.title.outlinecolor", outlineColor));
+    options.push_back(FieldOption("editor.title.outlinedirection", outlineDirection));
+    options.push_back(Option::Create<float>(
+        "editor.title.outlinefilltime", "editor.description.outlinefilltime",
+        [this] { return outlineFillTime; }, [this](float value) { outlineFillTime = value; }));
+    return options;
 }
 
 }  // namespace quilby

@@ -17,6 +17,8 @@ class OutlineAnimation : public EffectOf<OutlineAnimation, TweenAnimation> {
 public:
     static constexpr const char* kTypeName = "OutlineAnimation";
 
+    OptionList GetOptions() override;
+
     glm::vec4 outlineColor{0.25f, 0.25f, 0.25f, 0.75f};
     glm::vec2 outlineDirection{0, 0};
     float outlineFillTime = 0;

@@ -1,6 +1,7 @@
 #include "animations/PathAnimation.h"
 
 #include <string>
+#include "animations/OptionOf.h"
 
 #include "animations/EffectHolder.h"
 #include "engine/core/Log.h"
@@ -25,6 +26,13 @@ void PathAnimation::_Start(const EffectHolders& holders) {
         KeepTween(engine::RectTweens::LocalPath(&HolderRect(holder), waypoints, GetDuration(false), pathType,
                                                 kSamplesPerSegment));
     }
+}
+
+OptionList PathAnimation::GetOptions() {
+    OptionList options = TweenAnimation::GetOptions();
+    options.push_back(FieldOption("editor.title.pathtype", pathType));
+    options.push_back(FieldOption("editor.title.waypoints", positions));
+    return options;
 }
 
 }  // namespace quilby

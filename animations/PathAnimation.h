@@ -14,6 +14,8 @@ class PathAnimation : public EffectOf<PathAnimation, TweenAnimation> {
 public:
     static constexpr const char* kTypeName = "PathAnimation";
 
+    OptionList GetOptions() override;
+
     std::vector<glm::vec2> positions;
     engine::PathType pathType = engine::PathType::Linear;
 

@@ -2,19 +2,18 @@
 
 #include <glm/glm.hpp>
 
+#include "animations/RotationMode.h"
 #include "animations/TweenAnimation.h"
 #include "engine/tween/RotationTween.h"
 
 namespace quilby {
 
-// ALWAYS_RIGHT turns by the whole difference of the angles (720 is two turns); SHORTEST takes the
-// shortest way to the final orientation.
-enum class RotationMode { ALWAYS_RIGHT = 0, SHORTEST = 1 };
-
 // Turns the layer to final Euler angles in degrees.
 class RotationAnimation : public EffectOf<RotationAnimation, TweenAnimation> {
 public:
     static constexpr const char* kTypeName = "RotationAnimation";
+
+    OptionList GetOptions() override;
 
     glm::vec3 finalRotation{0, 0, 0};
     RotationMode rotationMode = RotationMode::ALWAYS_RIGHT;

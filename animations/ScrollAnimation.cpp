@@ -1,6 +1,7 @@
 #include "animations/ScrollAnimation.h"
 
 #include "animations/EffectHolder.h"
+#include "animations/OptionOf.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/ui/RawImage.h"
@@ -24,6 +25,14 @@ void ScrollAnimation::_Update(const EffectHolders& holders) {
         rect.y += step * offsetY;
         image->SetUvRect(rect);
     }
+}
+
+OptionList ScrollAnimation::GetOptions() {
+    OptionList options = Animation::GetOptions();
+    options.push_back(FieldOption("editor.title.scrollx", offsetX));
+    options.push_back(FieldOption("editor.title.scrolly", offsetY));
+    options.push_back(FieldOption("editor.title.scrollspeed", speedPerSecond));
+    return options;
 }
 
 }  // namespace quilby

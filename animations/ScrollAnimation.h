@@ -10,6 +10,8 @@ class ScrollAnimation : public EffectOf<ScrollAnimation, Animation> {
 public:
     static constexpr const char* kTypeName = "ScrollAnimation";
 
+    OptionList GetOptions() override;
+
     void Pause() override { paused = true; }
     void Resume() override { paused = false; }
 

@@ -1,6 +1,7 @@
 #include "animations/ShadowAnimation.h"
 
 #include "animations/OffsetCopyFill.h"
+#include "animations/OptionOf.h"
 #include "engine/ui/Shadow.h"
 
 namespace quilby {
@@ -20,6 +21,16 @@ void ShadowAnimation::_Start(const EffectHolders& holders) {
 void ShadowAnimation::_Stop() {
     TweenAnimation::_Stop();
     OffsetCopyFill::ClearAll(shadowComponents);
+}
+
+OptionList ShadowAnimation::GetOptions() {
+    OptionList options = TweenAnimation::GetOptions();
+    options.push_back(FieldOption("editor.title.shadowcolor", shadowColor));
+    options.push_back(FieldOption("editor.title.shadowdirection", shadowDirection));
+    options.push_back(Option::Create<float>(
+        "editor.title.shadowfilltime", "editor.description.shadowfilltime", [this] { return shadowFillTime; },
+        [this](float value) { shadowFillTime = value; }));
+    return options;
 }
 
 }  // namespace quilby

@@ -17,6 +17,8 @@ class ShadowAnimation : public EffectOf<ShadowAnimation, TweenAnimation> {
 public:
     static constexpr const char* kTypeName = "ShadowAnimation";
 
+    OptionList GetOptions() override;
+
     glm::vec4 shadowColor{0.25f, 0.25f, 0.25f, 0.75f};
     glm::vec2 shadowDirection{0, 0};
     float shadowFillTime = 0;

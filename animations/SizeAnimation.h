@@ -11,6 +11,8 @@ class SizeAnimation : public EffectOf<SizeAnimation, TweenAnimation> {
 public:
     static constexpr const char* kTypeName = "SizeAnimation";
 
+    OptionList GetOptions() override;
+
     glm::vec3 finalSize{1, 1, 1};
 
 protected:

@@ -1,6 +1,7 @@
 #include "animations/TweenAnimation.h"
 
 #include "animations/EffectError.h"
+#include "animations/OptionOf.h"
 
 namespace quilby {
 
@@ -23,6 +24,12 @@ void TweenAnimation::KeepTween(std::shared_ptr<engine::Tween> tween) {
     if (!tween) throw EffectError("the tween library refused its tween");
     tween->SetEase(ease);
     animationTweens.push_back(std::move(tween));
+}
+
+OptionList TweenAnimation::GetOptions() {
+    OptionList options = Animation::GetOptions();
+    options.push_back(FieldOption("editor.title.ease", ease));
+    return options;
 }
 
 }  // namespace quilby
