@@ -189,7 +189,29 @@ bool Texture::SetPixels(std::vector<std::uint8_t> rgba) {
     pixels_ = std::move(rgba);
     gpuPixelsStale_ = true;
     silhouette_.reset();
+    uniformAnswers_.clear();
     return true;
+}
+
+std::optional<glm::u8vec4> Texture::UniformColor(int x, int y, int width, int height) const {
+    const glm::ivec4 rect(x, y, width, height);
+    for (const auto& answer : uniformAnswers_)
+        if (answer.rect == rect) return answer.color;
+    std::optional<glm::u8vec4> color;
+    if (x >= 0 && y >= 0 && width > 0 && height > 0 && x + width <= width_ && y + height <= height_) {
+        color = Pixel(x, y);
+        for (int row = y; row < y + height && color; ++row)
+            for (int column = x; column < x + width; ++column)
+                if (Pixel(column, row) != *color) {
+                    color.reset();
+                    break;
+                }
+    }
+    // Nine-slice pictures ask about nine rectangles each; a texture asked about many more is not one.
+    constexpr std::size_t kMaxAnswers = 32;
+    if (uniformAnswers_.size() >= kMaxAnswers) uniformAnswers_.clear();
+    uniformAnswers_.push_back({rect, color});
+    return color;
 }
 
 std::shared_ptr<Texture> Texture::Silhouette() const {

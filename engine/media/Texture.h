@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,10 @@ public:
     Filter GetFilter() const { return filter_; }
     void SetFilter(Filter filter);
 
+    // The colour every pixel of the rectangle has, when they all have the same one; none otherwise or
+    // for a rectangle outside the texture. Answers are kept until the pixels change.
+    std::optional<glm::u8vec4> UniformColor(int x, int y, int width, int height) const;
+
     // The same shape in white: every pixel white with this texture's alpha, for tinted silhouettes.
     // Made once and kept until the pixels change.
     std::shared_ptr<Texture> Silhouette() const;
@@ -87,6 +92,11 @@ private:
     GpuCopy gpu_;
     bool gpuPixelsStale_ = true;
     mutable std::shared_ptr<Texture> silhouette_;
+    struct UniformAnswer {
+        glm::ivec4 rect;
+        std::optional<glm::u8vec4> color;
+    };
+    mutable std::vector<UniformAnswer> uniformAnswers_;
     bool gpuFilterStale_ = true;
     bool gpuFailureLogged_ = false;
 };

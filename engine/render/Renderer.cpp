@@ -94,6 +94,9 @@ void Renderer::Submit(const MeshBatch& batch, const RenderItem& item) {
                               ToByte(vertex.color.a * item.alpha)},
                              {vertex.uv.x, vertex.uv.y}});
     }
+    // Fully transparent quads change no pixel; invisible hit areas are made of them.
+    if (std::all_of(vertices_.begin(), vertices_.end(), [](const SDL_Vertex& v) { return v.color.a == 0; }))
+        return;
     ApplyClip(item);
     if (!SubmitAsCopies(texture, batch)) SubmitGeometry(texture, batch);
 }
@@ -163,7 +166,11 @@ bool Renderer::SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch) {
         int left = static_cast<int>(std::lround(copy.x)), top = static_cast<int>(std::lround(copy.y));
         SDL_Rect target{left, top, static_cast<int>(std::lround(copy.x + copy.width)) - left,
                         static_cast<int>(std::lround(copy.y + copy.height)) - top};
-        if (target.w <= 0 || target.h <= 0) continue;
+        if (target.w <= 0 || target.h <= 0 || copy.a == 0) continue;
+        if (texture && FillUniformCopy(*batch.texture, copy, target)) {
+            ++drawCalls_;
+            continue;
+        }
         if (texture) {
             SDL_Rect source{copy.sourceX, copy.sourceY, copy.sourceWidth, copy.sourceHeight};
             SDL_SetTextureColorMod(texture, copy.r, copy.g, copy.b);
@@ -179,6 +186,21 @@ bool Renderer::SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch) {
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
     }
+    return true;
+}
+
+// A copy of one colour is a filled rectangle: the software renderer scales a copy through a temporary
+// picture of the target's size, which makes stretched nine-slice middles the slowest thing it draws.
+bool Renderer::FillUniformCopy(const Texture& picture, const CopyCommand& copy, const SDL_Rect& target) {
+    const auto texel = picture.UniformColor(copy.sourceX, copy.sourceY, copy.sourceWidth, copy.sourceHeight);
+    if (!texel) return false;
+    // Tinted the way the texture's colour and alpha modulation tint it.
+    const auto tint = [](Uint8 value, Uint8 mod) { return static_cast<Uint8>(value * mod / 255); };
+    const Uint8 alpha = tint(texel->a, copy.a);
+    if (alpha == 0) return true;
+    SDL_SetRenderDrawColor(renderer_, tint(texel->r, copy.r), tint(texel->g, copy.g), tint(texel->b, copy.b),
+                           alpha);
+    SDL_RenderFillRect(renderer_, &target);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/render/RenderList.h"
 #include "engine/ui/Mesh.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Vertex;
 struct SDL_Texture;
@@ -59,6 +60,7 @@ private:
         float x, y, width, height;
         unsigned char r, g, b, a;
     };
+    bool FillUniformCopy(const Texture& picture, const CopyCommand& copy, const SDL_Rect& target);
     std::vector<CopyCommand> copies_;
     bool clipActive_ = false;
     PixelRect currentClip_;

@@ -173,4 +173,18 @@ TEST(TextureTest, GpuCopyFollowsPixelChangesAndIsDroppedWithItsRenderer) {
     EXPECT_EQ(next.DrawAndRead(fresh), glm::u8vec4(0, 255, 0, 255));
 }
 
+TEST(TextureTest, UniformColorAnswersForRectanglesOfOnePixelValueUntilThePixelsChange) {
+    auto texture = Texture::FromPixels(3, 2, SamplePixels());
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->UniformColor(0, 0, 1, 1), glm::u8vec4(255, 0, 0, 255));
+    EXPECT_EQ(texture->UniformColor(0, 0, 2, 1), std::nullopt);
+    EXPECT_EQ(texture->UniformColor(2, 1, 2, 1), std::nullopt) << "reaches outside";
+    EXPECT_EQ(texture->UniformColor(0, 0, 0, 1), std::nullopt) << "empty";
+
+    auto white = std::vector<std::uint8_t>(3 * 2 * 4, 255);
+    ASSERT_TRUE(texture->SetPixels(white));
+    EXPECT_EQ(texture->UniformColor(0, 0, 2, 1), glm::u8vec4(255, 255, 255, 255));
+    EXPECT_EQ(texture->UniformColor(0, 0, 3, 2), glm::u8vec4(255, 255, 255, 255));
+}
+
 }  // namespace

@@ -72,4 +72,35 @@ TEST_F(EngineDrawTest, AnUnwatchedRunDrawsOnlyTheFramesItSavesAndSavesTheSamePic
     EXPECT_EQ(onDemandLast->Pixels(), second->Pixels()) << "nothing was drawn after the saved frame";
 }
 
+// A rounded panel stretched far beyond its shape texture, tinted half transparent, over a black screen,
+// under an invisible hit area: its middle shows the tint blended once, the hit area nothing.
+TEST_F(EngineDrawTest, StretchedPanelsBlendTheirTintAndInvisibleAreasDrawNothing) {
+    auto engine = Start(false);
+    engine::Node* canvas = engine->GetScene().Root()->Find("Canvas");
+    square_->GetNode()->SetActive(false);
+    auto* camera = engine->GetScene().Root()->Find("Main Camera")->GetComponent<engine::Camera>();
+    camera->SetBackgroundColor({0, 0, 0, 1});
+    engine::Node* panel = engine::Node::Create("Panel", canvas);
+    panel->AddComponent<engine::RectTransform>()->SetSizeDelta({900, 1600});
+    auto* image = panel->AddComponent<engine::Image>();
+    image->SetRoundedRect(60);
+    image->SetColor({0.4f, 0.8f, 1.0f, 0.5f});
+    engine->StepFrames(1);
+    auto before = engine->GetRenderer()->ReadScreen();
+
+    engine::Node* hitArea = engine::Node::Create("HitArea", canvas);
+    hitArea->AddComponent<engine::RectTransform>()->SetSizeDelta({1080, 1920});
+    hitArea->AddComponent<engine::Image>()->SetColor({0, 0, 0, 0});
+    engine->StepFrames(1);
+    auto after = engine->GetRenderer()->ReadScreen();
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(before->Pixels(), after->Pixels());
+
+    const glm::u8vec4 middle = after->Pixel(54, 96);
+    EXPECT_NEAR(middle.r, 0.4 * 0.5 * 255, 2);
+    EXPECT_NEAR(middle.g, 0.8 * 0.5 * 255, 2);
+    EXPECT_NEAR(middle.b, 1.0 * 0.5 * 255, 2);
+    EXPECT_EQ(after->Pixel(1, 1), glm::u8vec4(0, 0, 0, 255)) << "outside the panel";
+}
+
 }  // namespace
