@@ -177,8 +177,7 @@ bool Renderer::SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch) {
             SDL_SetTextureAlphaMod(texture, copy.a);
             SDL_RenderCopy(renderer_, texture, &source, &target);
         } else {
-            SDL_SetRenderDrawColor(renderer_, copy.r, copy.g, copy.b, copy.a);
-            SDL_RenderFillRect(renderer_, &target);
+            FillRect(target, copy.r, copy.g, copy.b, copy.a);
         }
         ++drawCalls_;
     }
@@ -198,10 +197,17 @@ bool Renderer::FillUniformCopy(const Texture& picture, const CopyCommand& copy, 
     const auto tint = [](Uint8 value, Uint8 mod) { return static_cast<Uint8>(value * mod / 255); };
     const Uint8 alpha = tint(texel->a, copy.a);
     if (alpha == 0) return true;
-    SDL_SetRenderDrawColor(renderer_, tint(texel->r, copy.r), tint(texel->g, copy.g), tint(texel->b, copy.b),
-                           alpha);
-    SDL_RenderFillRect(renderer_, &target);
+    FillRect(target, tint(texel->r, copy.r), tint(texel->g, copy.g), tint(texel->b, copy.b), alpha);
     return true;
+}
+
+// An opaque fill replaces the pixels: blending it would give the same ones, much more slowly.
+void Renderer::FillRect(const SDL_Rect& target, unsigned char r, unsigned char g, unsigned char b,
+                        unsigned char a) {
+    SDL_SetRenderDrawColor(renderer_, r, g, b, a);
+    if (a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer_, &target);
+    if (a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::SubmitGeometry(SDL_Texture* texture, const MeshBatch& batch) {

@@ -60,6 +60,7 @@ private:
         float x, y, width, height;
         unsigned char r, g, b, a;
     };
+    void FillRect(const SDL_Rect& target, unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     bool FillUniformCopy(const Texture& picture, const CopyCommand& copy, const SDL_Rect& target);
     std::vector<CopyCommand> copies_;
     bool clipActive_ = false;
