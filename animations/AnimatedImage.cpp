@@ -2,18 +2,55 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "animations/AnimationController.h"
+#include "animations/AnimationHolder.h"
 #include "animations/AnimationJson.h"
 #include "animations/ChannelAnimation.h"
+#include "animations/FadeInAnimation.h"
+#include "animations/OptionOf.h"
+#include "channels/AppHandler.h"
+#include "channels/Channel.h"
+#include "channels/ChannelController.h"
+#include "channels/SaveMedia.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/media/GifDecoder.h"
 #include "engine/media/Texture.h"
+#include "engine/media/VideoPlayer.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 
 namespace quilby {
 namespace {
+
+// GIFs that ask for no delay (or one hundredth) play at ten frames a second, as browsers show them.
+constexpr int kShortestGifDelayHundredths = 1;
+constexpr float kShortGifDelay = 0.1f;
+
+float GifDelaySeconds(float decodedSeconds) {
+    const long hundredths = std::lround(decodedSeconds * 100.0f);
+    return hundredths <= kShortestGifDelayHundredths ? kShortGifDelay
+                                                     : static_cast<float>(hundredths) * 10 / 1000;
+}
+
+AnimationHolder* HolderOf(const engine::Ref<engine::Node>& holder) {
+    engine::Node* node = holder.Get();
+    return node ? node->GetComponent<AnimationHolder>() : nullptr;
+}
+
+// The app icon an icon layer shows in this container: the tile's channel's, else the open channel's.
+std::shared_ptr<engine::Texture> AppIconFor(const engine::Node& container) {
+    const AppHandler* tile = container.GetComponentInParent<AppHandler>();
+    if (!tile && AnimationController::PreviewStageAnimation())
+        return AnimationController::IconDefaultTexture();
+    const Channel* channel = tile ? tile->GetChannel() : ChannelController::CurrentChannel();
+    return channel ? channel->info->Icon() : nullptr;
+}
 
 std::filesystem::path FreshCloneFolder(const std::filesystem::path& serializeFolder) {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -44,7 +81,159 @@ std::optional<std::string> ReadText(const std::filesystem::path& path) {
 
 }  // namespace
 
-AnimatedImage::~AnimatedImage() = default;
+// The display objects point back at the layer: they go with it.
+AnimatedImage::~AnimatedImage() {
+    for (const auto& holder : holders) {
+        if (AnimationHolder* own = HolderOf(holder)) own->animationInfo = nullptr;
+        if (engine::Node* node = holder.Get()) engine::Destroy(node);
+    }
+}
+
+void AnimatedImage::SetupImage(const std::filesystem::path& extracted) {
+    decompPath = extracted.string();
+    if (isIcon || !imageName) {
+        finishedLoading = true;
+        return;
+    }
+    const std::filesystem::path media = extracted / *imageName;
+    if (isVideo || isGif) videoPath = media.string();
+    if (isGif) LoadGif();
+    if (!isVideo && !isGif) {
+        // Texture::Load has logged why a picture cannot be read.
+        image = engine::Texture::Load(media);
+        if (!image) image = AnimationController::MissingDefaultTexture();
+    }
+    finishedLoading = true;
+}
+
+void AnimatedImage::LoadGif() {
+    gifFrames.clear();
+    gifFrameDelays.clear();
+    engine::GifAnimation decoded = engine::GifDecoder::Load(videoPath);
+    if (decoded.Empty())
+        engine::Log::Error("Error while loading gif!\nno frame could be read from " + videoPath);
+    gifFrames = std::move(decoded.frames);
+    gifFrameDelays.reserve(decoded.delays.size());
+    for (const float delay : decoded.delays) gifFrameDelays.push_back(GifDelaySeconds(delay));
+    gifFrameDelays.resize(gifFrames.size(), kShortGifDelay);
+    finishedLoading = true;
+}
+
+bool AnimatedImage::SaveImage(const std::filesystem::path& folder) const {
+    return SaveLayerMedia(*this, folder);
+}
+
+std::shared_ptr<engine::Texture> AnimatedImage::GetThumbnail() const {
+    if (isVideo) return AnimationController::VideoDefaultTexture();
+    if (HasGifFrames()) return gifFrames.front();
+    return image;
+}
+
+bool AnimatedImage::IsIconLayer() const {
+    return channelAnimation && channelAnimation->type == CHANNELTYPE::ICON;
+}
+
+float AnimatedImage::GetTimelineTime() const {
+    return channelAnimation ? channelAnimation->GetTimelineTime() : -1;
+}
+
+bool AnimatedImage::IsInTime() const {
+    const float time = GetTimelineTime();
+    return time >= 0 && time >= startTime && (endTime < 0 || time < endTime);
+}
+
+void AnimatedImage::Update() {
+    if (!enabled) {
+        if (isActive) Destroy();
+        return;
+    }
+    const float time = GetTimelineTime();
+    const bool inTime = IsInTime();
+    // The icon loop has started again: the layer is built afresh.
+    if (refreshAfterEnd && isActive && time < previousTime && IsIconLayer()) Destroy();
+    if (!isActive && inTime) {
+        Summon();
+    } else if (isActive && !inTime) {
+        Destroy();
+    }
+    if (isActive) {
+        for (auto& animation : animationList) animation->Update(time, holders);
+        StepHolders(time);
+    }
+    previousTime = time;
+}
+
+void AnimatedImage::StepHolders(float time) {
+    if (isGif && HasGifFrames() && time > 0) {
+        for (const auto& holder : holders)
+            if (AnimationHolder* own = HolderOf(holder)) own->UpdateGif();
+    }
+    if (isVideo) {
+        for (const auto& holder : holders)
+            if (AnimationHolder* own = HolderOf(holder)) own->UpdateVideo(time);
+    }
+}
+
+void AnimatedImage::Summon() {
+    if ((isGif || isVideo) && videoPath.empty()) return;
+    isActive = true;
+    for (const auto& holder : holders)
+        if (engine::Node* node = holder.Get()) engine::Destroy(node);
+    holders.clear();
+    const bool fadingIn = StartsFadingIn(GetTimelineTime());
+    for (engine::Node* container : AnimationController::GetOrAddParents(*this)) {
+        engine::Node* node = AnimationController::MakeDisplayObject(container);
+        if (!node) continue;
+        holders.emplace_back(node);
+        if (AnimationHolder* holder = node->GetComponent<AnimationHolder>()) {
+            holder->animationInfo = this;
+            holder->Setup();
+        }
+        if (auto* rect = node->GetComponent<engine::RectTransform>()) {
+            rect->SetLocalPosition(initialLocalPosition);
+            rect->SetLocalScale(initialLocalScale);
+            rect->SetLocalEulerAngles(initialLocalRotation);
+        }
+        ShowContent(*node);
+        if (auto* raw = node->GetComponent<engine::RawImage>())
+            raw->SetColor({glm::vec3(initialColor), fadingIn ? 0.0f : initialColor.a});
+    }
+}
+
+void AnimatedImage::ShowContent(engine::Node& node) const {
+    auto* raw = node.GetComponent<engine::RawImage>();
+    auto* rect = node.GetComponent<engine::RectTransform>();
+    AnimationHolder* holder = node.GetComponent<AnimationHolder>();
+    if (!raw || !rect) return;
+    if (isIcon) {
+        // Without a tile or an open channel the template's own picture stays.
+        if (auto icon = node.Parent() ? AppIconFor(*node.Parent()) : nullptr)
+            raw->SetTexture(std::move(icon));
+        rect->SetSizeDelta({AnimationController::kAppIconSize, AnimationController::kAppIconSize});
+    } else if (isVideo) {
+        if (engine::VideoPlayer* player = holder ? holder->video.Get() : nullptr) {
+            player->SetPath(videoPath);
+            player->SetLooping(!freezeLastFrame);
+        }
+    } else if (isGif) {
+        if (!HasGifFrames() || !holder) return;
+        holder->RefreshGif();
+        const auto& first = gifFrames.front();
+        rect->SetSizeDelta({first->Width(), first->Height()});
+    } else if (image) {
+        raw->SetTexture(image);
+        rect->SetSizeDelta({image->Width(), image->Height()});
+    }
+}
+
+bool AnimatedImage::StartsFadingIn(float time) const {
+    return std::any_of(animationList.begin(), animationList.end(),
+                       [time](const std::unique_ptr<Animation>& effect) {
+                           if (!dynamic_cast<const FadeInAnimation*>(effect.get())) return false;
+                           const float t = effect->GetTimelineTime(time, effect->loops);
+                           return t >= effect->startTime && t < effect->endTime;
+                       });
+}
 
 void AnimatedImage::Destroy() {
     isActive = false;
@@ -52,6 +241,20 @@ void AnimatedImage::Destroy() {
     for (const auto& holder : holders)
         if (engine::Node* node = holder.Get()) engine::Destroy(node);
     holders.clear();
+}
+
+void AnimatedImage::Pause() {
+    for (auto& animation : animationList) animation->Pause();
+    if (!isVideo) return;
+    for (const auto& holder : holders)
+        if (AnimationHolder* own = HolderOf(holder)) own->PauseVideo();
+}
+
+void AnimatedImage::Resume() {
+    for (auto& animation : animationList) animation->Resume();
+    if (!isVideo) return;
+    for (const auto& holder : holders)
+        if (AnimationHolder* own = HolderOf(holder)) own->ResumeVideo();
 }
 
 Animation& AnimatedImage::AddAnimation(std::unique_ptr<Animation> animation) {
@@ -111,6 +314,29 @@ std::unique_ptr<AnimatedImage> AnimatedImage::DeepClone(const std::filesystem::p
     copy->videoPath = videoPath;
     if (image) copy->image = image->Copy();
     return copy;
+}
+
+OptionList AnimatedImage::GetOptions() {
+    OptionList options;
+    options.push_back(FieldOption("editor.title.enabled", enabled));
+    options.push_back(PlanarOption("editor.title.initpos", initialLocalPosition));
+    options.push_back(PlanarOption("editor.title.initscale", initialLocalScale));
+    options.push_back(Option::Create<float>(
+        "editor.title.initrot", [this] { return initialLocalRotation.z; },
+        [this](float value) {
+            initialLocalRotation = {0, 0, value};
+        }));
+    if (channelAnimation && channelAnimation->type == CHANNELTYPE::ICON)
+        options.push_back(FieldOption("editor.title.refreshafterend", refreshAfterEnd));
+    if (isGif || isVideo) {
+        options.push_back(FieldOption("editor.title.freezelastframe", freezeLastFrame));
+        options.push_back(FieldOption("editor.title.speed", playbackSpeed));
+    }
+    options.push_back(FieldOption("editor.title.layer", layer));
+    options.push_back(FieldOption("editor.title.initcolor", initialColor));
+    options.push_back(FieldOption("editor.title.starttime", startTime));
+    options.push_back(FieldOption("editor.title.endtime.full", endTime));
+    return options;
 }
 
 }  // namespace quilby

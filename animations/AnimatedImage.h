@@ -11,8 +11,9 @@
 #include "animations/Animation.h"
 
 namespace engine {
+class Node;
 class Texture;
-}
+}  // namespace engine
 
 namespace quilby {
 
@@ -20,7 +21,7 @@ class ChannelAnimation;
 
 // One layer of an animation document: its media, where and how it starts, when it exists, and its
 // effects. A layer owns its effects and its picture.
-class AnimatedImage {
+class AnimatedImage : public HasOptions {
 public:
     static constexpr const char* kBackgroundName = "Background";
     static constexpr int kBackgroundLayer = -100;
@@ -40,9 +41,38 @@ public:
     // and no effects. Media and the enabled, freeze and refresh switches stay.
     void Reset();
 
+    // The media of the layer from a package unpacked into extracted. A still picture is decoded on the
+    // calling thread (a picture that cannot be read shows the "missing" placeholder); a GIF's frames are
+    // decoded here too; a video is opened when it is shown.
+    void SetupImage(const std::filesystem::path& extracted);
+    // Decodes the GIF at videoPath into frames with their delays; a file that breaks keeps the frames
+    // read before the break.
+    void LoadGif();
+    // Writes the layer's media into a package's work folder; false, logged, when it could not.
+    bool SaveImage(const std::filesystem::path& folder) const;
+    // What the editor shows for the layer: the video placeholder, a GIF's first frame, or the picture.
+    std::shared_ptr<engine::Texture> GetThumbnail() const;
+    bool HasGifFrames() const { return !gifFrames.empty(); }
+
+    // One frame of playback: puts the layer on screen when its window begins, takes it off when it ends
+    // (or the icon loop starts again, when it refreshes after the end), and steps its effects, GIF frames
+    // and videos while it is shown.
+    void Update();
+    // Puts the layer on screen: one display object per place its document is shown.
+    void Summon();
     // Takes the layer off the screen: every effect stopped (active or not) and every display object
     // destroyed. The layer containers stay.
     void Destroy();
+    // Inside its window at the document's time (a negative time is no time at all).
+    bool IsInTime() const;
+    float GetTimelineTime() const;
+    // The speed of its GIF or video; 0 for speeds at or below 0.
+    float GetPlaybackSpeed() const { return playbackSpeed > 0 ? playbackSpeed : 0; }
+    void Pause();
+    void Resume();
+
+    // What the editor shows for a layer; icon-only and GIF- or video-only switches where they apply.
+    OptionList GetOptions() override;
 
     // The media's own file name: the source file's for a GIF or video, imageName otherwise.
     std::string GetFileName() const;
@@ -90,6 +120,11 @@ public:
 
 private:
     std::string DocumentName() const;
+    bool IsIconLayer() const;
+    void StepHolders(float time);
+    void ShowContent(engine::Node& node) const;
+    // A fade-in of this layer is inside its window now: the layer starts transparent.
+    bool StartsFadingIn(float time) const;
 };
 
 }  // namespace quilby

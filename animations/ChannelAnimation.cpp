@@ -1,10 +1,21 @@
 #include "animations/ChannelAnimation.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
+#include <system_error>
 
+#include "animations/AnimationController.h"
 #include "animations/LowerCase.h"
+#include "animations/OptionOf.h"
+#include "channels/Channel.h"
+#include "channels/SaveManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/media/AudioClip.h"
 #include "engine/media/Texture.h"
+#include "launcher/AudioController.h"
 #include "launcher/CameraController.h"
 #include "launcher/FileSafeName.h"
 
@@ -12,6 +23,9 @@ namespace quilby {
 namespace {
 
 constexpr int kBackgroundTextureSize = 2;
+constexpr const char* kAudioStem = "audio";
+// The sound file a package may hold, the first found winning.
+constexpr std::array<const char*, 4> kAudioExtensions = {".wav", ".bin", ".mp3", ".ogg"};
 
 std::string WithoutSpaces(std::string text) {
     std::erase(text, ' ');
@@ -69,9 +83,100 @@ void ChannelAnimation::ClearImages() {
     images.clear();
 }
 
+void ChannelAnimation::RunFirstSetup() {
+    name = "New " + std::string(ChannelTypeName(type));
+    CreateID();
+    lastEdited = DateTimeNow();
+    SetupBackground();
+}
+
+float ChannelAnimation::GetTimelineTime() const {
+    if (type == CHANNELTYPE::BANNER) return AnimationController::ChannelTimer();
+    const float clock = AnimationController::IsOnPreviewStage(*this) ? AnimationController::ChannelTimer()
+                                                                     : AnimationController::GlobalTimer();
+    if (clock < 0 || !(duration > 0)) return -1;
+    return std::fmod(clock, duration);
+}
+
+void ChannelAnimation::Update() {
+    for (auto& image : images) image->Update();
+    if (background) background->Update();
+}
+
 void ChannelAnimation::Stop() {
     for (auto& image : images) image->Destroy();
     if (background) background->Destroy();
+}
+
+void ChannelAnimation::Pause() {
+    for (auto& image : images) image->Pause();
+}
+
+void ChannelAnimation::Resume() {
+    for (auto& image : images) image->Resume();
+}
+
+void ChannelAnimation::PlayAudio() const {
+    AudioController::PlayMainAudio(audioClip, shouldLoopAudio);
+}
+
+void ChannelAnimation::SetupImages(const std::filesystem::path& extracted) {
+    for (auto& image : images) image->SetupImage(extracted);
+}
+
+std::optional<std::filesystem::path> ChannelAnimation::FindAudioName(const std::filesystem::path& extracted) {
+    for (const char* extension : kAudioExtensions) {
+        std::filesystem::path candidate = extracted / (std::string(kAudioStem) + extension);
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(candidate, ignored)) return candidate;
+    }
+    return std::nullopt;
+}
+
+// The clip is decoded through the audio loader on the main thread; a document dropped meanwhile is
+// left alone.
+void ChannelAnimation::LoadAudio(const std::filesystem::path& extracted) {
+    const auto found = FindAudioName(extracted);
+    if (!found) return;
+    audioPath = found->string();
+    engine::MainThread::Post([document = engine::Ref<ChannelAnimation>(this), path = audioPath] {
+        AudioController::LoadAudio(path, [document](const AudioController::Clip& clip) {
+            if (ChannelAnimation* animation = document.Get()) animation->audioClip = clip;
+        });
+    });
+}
+
+bool ChannelAnimation::SaveImages(const std::filesystem::path& folder) const {
+    return std::all_of(images.begin(), images.end(), [&folder](const std::unique_ptr<AnimatedImage>& image) {
+        return image->SaveImage(folder);
+    });
+}
+
+bool ChannelAnimation::SaveAudio(const std::filesystem::path& folder) const {
+    if (audioPath.empty()) return true;
+    const std::filesystem::path source(audioPath);
+    const std::filesystem::path target = folder / (kAudioStem + source.extension().string());
+    std::error_code error;
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error) return true;
+    engine::Log::Error("Could not copy the sound " + audioPath + " to " + target.string() + ": " +
+                       error.message());
+    return false;
+}
+
+bool ChannelAnimation::Save(bool asCopy) {
+    engine::Log::Info("Saving!");
+    // A copy is a new package: the package this document came from must stay.
+    if (asCopy) importedFileName.clear();
+    lastEdited = DateTimeNow();
+    if (!requestedNewName.empty()) name = requestedNewName;
+    requestedNewName.clear();
+    if (!SaveManager::SaveChannelAnimation(*this)) return false;
+    if (!asCopy) {
+        for (const Channel* channel : linkedChannels) channel->Save();
+    }
+    importedFileName = GetCurrentFileName();
+    return true;
 }
 
 bool ChannelAnimation::FinishedLoading() const {
@@ -101,6 +206,22 @@ std::string ChannelAnimation::GetValidFileName() const {
 
 AnimationBasicInfo ChannelAnimation::GetBasicInfo() const {
     return {name.value_or(""), importedFileName, lastEdited, IsOnlineAnimation()};
+}
+
+OptionList ChannelAnimation::GetOptions() {
+    OptionList options;
+    options.push_back(Option::Create<std::string>(
+        "editor.title.animname", [this] { return LatestName(); },
+        [this](std::string value) { requestedNewName = std::move(value); }));
+    if (type == CHANNELTYPE::ICON) options.push_back(FieldOption("editor.title.loopduration", duration));
+    options.push_back(Option::Create<glm::vec4>(
+        "editor.title.bgcolor", [this] { return background ? background->initialColor : glm::vec4(1); },
+        [this](glm::vec4 value) {
+            if (background) background->initialColor = value;
+        }));
+    if (type == CHANNELTYPE::BANNER)
+        options.push_back(FieldOption("editor.title.loopaudio", shouldLoopAudio));
+    return options;
 }
 
 }  // namespace quilby

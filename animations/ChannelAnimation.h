@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,8 +13,13 @@
 #include "animations/AnimationBasicInfo.h"
 #include "animations/ChannelType.h"
 #include "animations/DateTime.h"
+#include "animations/HasOptions.h"
 #include "animations/OnlineInfo.h"
 #include "engine/core/Ref.h"
+
+namespace engine {
+class AudioClip;
+}
 
 namespace quilby {
 
@@ -21,7 +27,7 @@ class Channel;
 
 // An animation document: an icon that loops on a tile or a banner that plays when a channel opens.
 // It owns its background and its layers, and keeps their back references to it.
-class ChannelAnimation {
+class ChannelAnimation : public HasOptions {
 public:
     static constexpr float kDefaultDuration = 5;
     static constexpr float kIconStageSize = 1024;
@@ -36,13 +42,28 @@ public:
 
     // The name typed in the editor while it waits for a save, else the stored name.
     std::string LatestName() const;
+    // The name, an icon's loop length, the background colour and a banner's sound looping.
+    OptionList GetOptions() override;
     // id = now, in Unix milliseconds (UTC).
     void CreateID();
     // A fresh white background layer that fills the stage, far behind every other layer.
     void SetupBackground();
 
+    // A brand-new document: "New ICON" or "New BANNER", a fresh id, edited now, a white background.
+    void RunFirstSetup();
+
+    // The document's time on its clock: a banner's is the channel clock; an icon loops on the icon clock
+    // (or on the channel clock on the preview stage) every duration seconds. Negative when the clock is
+    // frozen or the loop has no length: nothing of the document is shown then.
+    float GetTimelineTime() const;
+    // One frame of playback: every layer in order, then the background.
+    void Update();
     // Takes every layer and the background off the screen.
     void Stop();
+    void Pause();
+    void Resume();
+    // The sound as the main audio, looping when the document asks.
+    void PlayAudio() const;
 
     AnimatedImage& AddImage(std::unique_ptr<AnimatedImage> image);
     // False when the layer is not one of this document's.
@@ -50,6 +71,21 @@ public:
     void ClearImages();
     // Every layer (the background aside) has finished loading its media.
     bool FinishedLoading() const;
+
+    // The media of a package unpacked into extracted: every layer's picture, GIF or video (pictures are
+    // decoded on the calling thread, which may be the loading worker), and the sound, decoded on the
+    // main thread.
+    void SetupImages(const std::filesystem::path& extracted);
+    void LoadAudio(const std::filesystem::path& extracted);
+    // The first of audio.wav, audio.bin, audio.mp3 and audio.ogg in the folder.
+    static std::optional<std::filesystem::path> FindAudioName(const std::filesystem::path& extracted);
+    // Writes every layer's media, and the sound as "audio" with its own extension, into a package's work
+    // folder. False, logged, at the first file that could not be written.
+    bool SaveImages(const std::filesystem::path& folder) const;
+    bool SaveAudio(const std::filesystem::path& folder) const;
+    // Writes the package (renamed when a new name waits) and, unless it is a copy, the channels that
+    // show it, since their files name the package. False, logged, when the package was not written.
+    bool Save(bool asCopy);
 
     // What loading a stored document needs once the document is whole: back references to it, and the
     // background fitted to this screen's stage (whatever size it was stored with).
@@ -78,6 +114,9 @@ public:
     // Loop length of an icon, in seconds.
     float duration = kDefaultDuration;
     bool shouldLoopAudio = false;
+    // Not stored: the sound decoded, and the file it came from (saved with the package).
+    std::shared_ptr<engine::AudioClip> audioClip;
+    std::string audioPath;
     // Not stored here: a downloaded document's identity comes from its own file.
     std::optional<OnlineInfo> onlineInfo;
     // Loaded from the download folder for a preview.

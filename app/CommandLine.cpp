@@ -38,7 +38,9 @@ std::string CommandLine::Usage() {
            "  --dump-tree FILE       save the node tree as JSON at exit\n"
            "  --gallery              show every interface element on one screen\n"
            "  --test-scene           show the renderer's test scene\n"
-           "  --popup ID             show a yes/no popup of that translation id at start\n";
+           "  --popup ID             show a yes/no popup of that translation id at start\n"
+           "  --simulate-phone       run as on a phone, with a simulated phone and sample apps\n"
+           "  --development          run as in the development environment (no phone calls)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -66,6 +68,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             line.gallery = true;
         } else if (flag == "--test-scene") {
             line.testScene = true;
+        } else if (flag == "--simulate-phone") {
+            line.simulatePhone = true;
+        } else if (flag == "--development") {
+            line.development = true;
         } else if (flag == "--popup") {
             if (!(text = value())) return std::nullopt;
             line.popup = *text;

@@ -20,6 +20,11 @@ struct CommandLine {
     bool gallery = false;
     // Shows the renderer's test scene instead of the launcher.
     bool testScene = false;
+    // Runs the launcher as on a phone: a simulated phone with sample apps stands in for Android, and
+    // every launch it receives is logged.
+    bool simulatePhone = false;
+    // Runs as in the development environment, where the phone bridge does nothing.
+    bool development = false;
     // A yes/no popup of this translation id shown at start, to look at popups in a scripted run.
     std::string popup;
     // A package command ("pack", "inspect") given as the first argument, and its operands; it runs

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <SDL_main.h>
 
 #include <cstdio>
@@ -12,9 +13,38 @@
 #include "app/PackageTools.h"
 #include "app/TestScene.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SimulatedPhone.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/TreeDump.h"
 #include "launcher/PopupController.h"
+
+namespace {
+
+// SDL turns the left button into a finger of its own; the mouse's own events are dropped, so that the
+// launcher sees one finger and no mouse, as on a phone.
+int DropMouseEvents(void*, SDL_Event* event) {
+    switch (event->type) {
+        case SDL_MOUSEMOTION:
+            return event->motion.which == SDL_TOUCH_MOUSEID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return event->button.which == SDL_TOUCH_MOUSEID;
+        case SDL_MOUSEWHEEL:
+            return 0;
+        default:
+            return 1;
+    }
+}
+
+void SimulatePhone() {
+    engine::PhoneBridge::Install(engine::SimulatedPhone::WithSampleApps());
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
+    SDL_SetEventFilter(&DropMouseEvents, nullptr);
+    engine::Log::Info("Running on a simulated phone");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -34,6 +64,8 @@ int main(int argc, char** argv) {
 
     engine::Engine engine(line->engine);
     if (!engine.Ok()) return 1;
+    engine::Platform::SetDevelopment(line->development);
+    if (line->simulatePhone) SimulatePhone();
     if (!line->inputScript.empty()) {
         try {
             engine.SetInputScript(engine::InputScript::Load(line->inputScript));

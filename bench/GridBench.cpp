@@ -18,14 +18,15 @@ namespace {
 
 using quilby::AppController;
 
-// The launcher headless at 1080 x 1920 with 20 pages of 8 cells, and 160 channels to fill them.
+// The launcher headless at 1080 x 2400 (five rows, ten cells a page) with 20 pages, and 200 channels to
+// fill them.
 struct GridScene {
     GridScene() {
         engine::Log::SetConsoleEnabled(false);
         engine::EngineSettings settings;
         settings.headless = true;
         settings.width = 1080;
-        settings.height = 1920;
+        settings.height = 2400;
         settings.fixedStep = 1.0 / 60;
         settings.dataDir = "/tmp/quilby-bench-grid";
         engine = std::make_unique<engine::Engine>(settings);

@@ -1,25 +1,36 @@
 #include "channels/AppHandler.h"
 
+#include "animations/AnimationController.h"
 #include "channels/Channel.h"
+#include "channels/ChannelController.h"
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/CloneMap.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/Prefs.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Platform.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTweens.h"
 #include "engine/ui/Text.h"
+#include "launcher/AppController.h"
 #include "launcher/AudioController.h"
 #include "launcher/AudioLibrary.h"
+#include "launcher/CameraController.h"
+#include "launcher/PopupController.h"
 
 namespace quilby {
 
 namespace {
 constexpr glm::vec3 kTagHiddenScale{0.9f, 0.9f, 1};
+constexpr const char* kTileButton = "Mask/Click";
+constexpr float kReminderExtraSize = 300;
 
 bool IsContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -63,9 +74,63 @@ void AppHandler::RemapReferences(const engine::CloneMap& map) {
     iconImageHolder_ = map.Remap(iconImageHolder_);
 }
 
+void AppHandler::Awake() {
+    engine::Node* click = GetNode()->Find(kTileButton);
+    auto* button = click ? click->GetComponent<engine::Button>() : nullptr;
+    if (!button) {
+        engine::Log::Error("AppHandler on " + GetNode()->Path() + " has no button to open its channel");
+        return;
+    }
+    engine::Ref<AppHandler> self(this);
+    button->onClick.AddListener([self] {
+        if (self) self->ClickedChannel();
+    });
+}
+
 void AppHandler::OnDestroy() {
     KillTag();
     ChannelHandler::OnDestroy();
+}
+
+// The lift is checked every frame, since the gesture is two pointers at once rather than one event.
+void AppHandler::Update() {
+    if (!channel_ || AppController::IsLiftingChannel() || !AnimationController::IsGlobalTimerRunning())
+        return;
+    if (IsLiftGestureHeld()) AppController::LiftChannel(*this);
+}
+
+bool AppHandler::IsLiftGestureHeld() const {
+    if (engine::Platform::IsPhone()) {
+        if (engine::Input::TouchCount() != 2) return false;
+        for (const engine::Touch& touch : engine::Input::Touches())
+            if (!ButtonContainsPosition(glm::vec2(CameraController::GetWorldPosition(touch.position))))
+                return false;
+        return true;
+    }
+    return engine::Input::GetMouseButton(engine::MouseButton::Left) &&
+           engine::Input::GetMouseButton(engine::MouseButton::Right) &&
+           ButtonContainsPosition(glm::vec2(CameraController::GetWorldMousePosition()));
+}
+
+void AppHandler::ClickedChannel() {
+    if (engine::Input::TouchCount() >= 2 || !IsActiveAndEnabled()) return;
+    StartRoutine(_ClickedChannel());
+}
+
+engine::Routine AppHandler::_ClickedChannel() {
+    if (engine::Graphic* border = border_.Get()) {
+        glm::vec4 colour = border->Color();
+        border->SetColor({colour.r, colour.g, colour.b, 0});
+    }
+    HideTag(0);
+    co_await engine::WaitForSeconds(kOpenDelay);
+    OpenChannelView();
+}
+
+// Where the channel view takes over the tap; it has no open operation yet.
+void AppHandler::OpenChannelView() {
+    engine::Log::Warning("AppHandler: the channel view cannot open " +
+                         (channel_ ? channel_->info->name : std::string("a channel")) + " yet");
 }
 
 bool AppHandler::Draw(Channel& channel) {
@@ -93,7 +158,9 @@ glm::vec2 AppHandler::GetCenter() const {
 }
 
 void AppHandler::MouseEnter() {
-    if (!IsActiveAndEnabled()) return;
+    if (!IsActiveAndEnabled() || AppController::IsLiftingChannel() ||
+        !AnimationController::IsGlobalTimerRunning())
+        return;
     if (running_.hover) StopRoutine(running_.hover);
     running_.hover = StartRoutine(_MouseEnter());
 }
@@ -106,8 +173,17 @@ engine::Routine AppHandler::_MouseEnter() {
     co_await engine::WaitForSeconds(kTagDelay);
     running_.hover = {};
     if (!isBeingHovered_) co_return;
+    RemindOfHolding();
     PlayEffect(&AudioLibrary::HOVER_CHANNEL);
     ShowTag();
+}
+
+// A phone user learns once that two fingers lift a channel.
+void AppHandler::RemindOfHolding() {
+    if (!engine::Platform::IsPhone() || engine::Prefs::GetInt(kHasTriedHoldingKey, 0) != 0) return;
+    engine::Prefs::SetInt(kHasTriedHoldingKey, 1);
+    engine::Prefs::Save();
+    PopupController::ShowPopup("popup.reminderhold", true, {}, kReminderExtraSize, true);
 }
 
 void AppHandler::MouseLeave() {

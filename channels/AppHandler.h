@@ -36,12 +36,16 @@ public:
     static constexpr std::size_t kMaxLabelLength = 30;
     static constexpr float kTagDelay = 0.4f;
     static constexpr float kTagDuration = 0.12f;
+    static constexpr float kOpenDelay = 0.1f;
+    static constexpr const char* kHasTriedHoldingKey = "HasTriedHolding";
 
     // A label longer than 30 characters shows its first 30 and "...".
     static std::string ShortLabel(std::string_view label);
 
     // Shows the channel's label on the tag; false (logged) when the tile lacks its tag parts.
     bool Draw(Channel& channel);
+    // The tile's tap: the channel opens, unless a second finger is down.
+    void ClickedChannel();
     void MouseEnter();
     void MouseLeave();
     void ShowTag();
@@ -64,10 +68,17 @@ public:
     void ReadProperties(const engine::PropertyReader& reader) override;
 
 protected:
+    void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
     engine::Routine _MouseEnter();
+    engine::Routine _ClickedChannel();
+    void OpenChannelView();
+    // Two fingers on the tile, or both mouse buttons held over it.
+    bool IsLiftGestureHeld() const;
+    static void RemindOfHolding();
     void PlayTag(std::shared_ptr<engine::Sequence> sequence);
     void KillTag();
 

@@ -1,7 +1,11 @@
 #include "channels/SaveManager.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -10,16 +14,25 @@
 #include "animations/AnimatedImage.h"
 #include "animations/AnimationJson.h"
 #include "animations/ChannelAnimation.h"
-#include "channels/Channel.h"
+#include "channels/ChannelController.h"
 #include "channels/SaveMedia.h"
 #include "channels/ZipPackage.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Task.h"
+#include "engine/core/Time.h"
+#include "engine/core/Worker.h"
+#include "engine/platform/Input.h"
 #include "engine/runtime/Engine.h"
+#include "launcher/AndroidLinker.h"
+#include "launcher/PopupController.h"
 #include "launcher/SingleInstance.h"
+#include "launcher/TextController.h"
+#include "launcher/WarningController.h"
 
 namespace quilby {
 
@@ -69,13 +82,6 @@ bool WriteDocument(const ChannelAnimation& animation, const fs::path& folder) {
     return false;
 }
 
-bool WriteLayers(const ChannelAnimation& animation, const fs::path& folder) {
-    for (const auto& layer : animation.images) {
-        if (!SaveLayerMedia(*layer, folder)) return false;
-    }
-    return true;
-}
-
 // Layer names come from whoever made the package: keep only their plain file-name part, so that loading
 // the media later can only read from the package's own folder.
 void KeepPlainMediaNames(ChannelAnimation& animation, const fs::path& folder) {
@@ -99,7 +105,113 @@ fs::path PackagePath(const std::string& fileName, bool isTemp) {
     return SaveManager::GetFolderForPackage(fileName) / fileName;
 }
 
+// The folder's files with this extension, in the order the listing gives; none when it cannot be read.
+std::vector<fs::path> FilesWithExtension(const fs::path& folder, std::string_view extension) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator item(folder, error), end; !error && item != end; item.increment(error)) {
+        if (item->path().extension() == extension && FileExists(item->path())) files.push_back(item->path());
+    }
+    if (error) engine::Log::Error("Could not list " + folder.string() + ": " + error.message());
+    return files;
+}
+
+bool IsEscapeHeld() {
+    return engine::Input::GetKey(SDLK_ESCAPE) || engine::Input::GetKey(SDLK_AC_BACK) ||
+           engine::Input::GetKey(SDLK_MENU);
+}
+
 }  // namespace
+
+// What the loading worker and the main thread share while the channels' media come in. The worker
+// queues a question per animation as it reads the channels and, before the hand-over, blocks until
+// every one is answered: the main thread answers each once the animation's media are in (or it has
+// waited long enough). A round trip per channel would cost the worker a frame each. While it waits the
+// main thread beats every frame, so the worker can tell a busy main thread from one that no longer runs
+// frames (the engine joins its workers before it stops the scene). Cancelling lets the worker go at once.
+class SaveManager::MediaWait : public std::enable_shared_from_this<MediaWait> {
+public:
+    // Without a beat for this long the main thread counts as stopped.
+    static constexpr std::chrono::milliseconds kStallLimit{3000};
+
+    // Worker side.
+    void Queue(ChannelAnimation* animation) {
+        if (!animation) return;
+        {
+            std::lock_guard lock(mutex_);
+            if (cancelled_) return;
+            ++asked_;
+        }
+        engine::MainThread::Post(
+            [self = shared_from_this(), animation, alive = animation->GetLifetime().Watch()] {
+                self->Beat();
+                SaveManager* host = SaveManager::_instance;
+                if (alive.expired() || !host || !host->IsActiveAndEnabled() || self->Cancelled()) {
+                    self->Answer();
+                    return;
+                }
+                host->StartRoutine(host->_WaitForMedia(animation, alive, self));
+            });
+    }
+    void AwaitAll() {
+        using Clock = std::chrono::steady_clock;
+        std::unique_lock lock(mutex_);
+        std::uint64_t seenBeats = beats_;
+        auto lastBeat = Clock::now();
+        while (answered_ < asked_ && !cancelled_) {
+            changed_.wait_for(lock, kPoll);
+            if (beats_ != seenBeats) {
+                seenBeats = beats_;
+                lastBeat = Clock::now();
+            } else if (Clock::now() - lastBeat >= kStallLimit) {
+                engine::Log::Warning(
+                    "The main thread runs no frames: the channels are handed over without "
+                    "waiting for their media");
+                return;
+            }
+        }
+    }
+    bool Cancelled() {
+        std::lock_guard lock(mutex_);
+        return cancelled_;
+    }
+
+    // Main-thread side.
+    void Beat() {
+        std::lock_guard lock(mutex_);
+        ++beats_;
+    }
+    void Answer() {
+        {
+            std::lock_guard lock(mutex_);
+            ++answered_;
+        }
+        changed_.notify_all();
+    }
+    void Cancel() {
+        {
+            std::lock_guard lock(mutex_);
+            cancelled_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kPoll{20};
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool cancelled_ = false;
+    std::uint64_t beats_ = 0;
+    std::uint64_t asked_ = 0;
+    std::uint64_t answered_ = 0;
+};
+
+// The worker's result: the channels read, and whether the folder held any channel file at all.
+struct SaveManager::LoadedChannels {
+    std::vector<std::unique_ptr<Channel>> channels;
+    std::size_t fileCount = 0;
+};
 
 void SaveManager::SetupPaths(const fs::path& dataFolder) {
     SAVE_FOLDER = dataFolder;
@@ -118,6 +230,7 @@ void SaveManager::SetupPaths(const fs::path& dataFolder) {
 
 void SaveManager::ReadProperties(const engine::PropertyReader& reader) {
     simulateFirstLoad = reader.Bool("simulateFirstLoad", simulateFirstLoad);
+    mediaWaitSeconds = reader.Float("mediaWaitSeconds", mediaWaitSeconds);
 }
 
 void SaveManager::Awake() {
@@ -153,8 +266,170 @@ std::vector<SaveManager::DefaultChannelScript> SaveManager::ReadDefaultChannelLi
     return list;
 }
 
+void SaveManager::OnDisable() {
+    CancelLoading();
+}
+
 void SaveManager::OnDestroy() {
+    CancelLoading();
     SingleInstance<SaveManager>::Release(this);
+}
+
+void SaveManager::Update() {
+    WatchEscapeHold();
+}
+
+// A launcher whose loading never ends must still let the user leave it.
+void SaveManager::WatchEscapeHold() {
+    if (!isLoadingApps || !IsEscapeHeld()) {
+        escapeHeldFor_ = 0;
+        return;
+    }
+    const bool wasBelow = escapeHeldFor_ < kEscapeHoldSeconds;
+    escapeHeldFor_ += engine::Time::deltaTime();
+    if (wasBelow && escapeHeldFor_ >= kEscapeHoldSeconds) AndroidLinker::OpenPhoneLauncherSettings();
+}
+
+// The routines stop with this object: a waiting worker is let go, and nothing is handed over.
+void SaveManager::CancelLoading() {
+    if (mediaWait_) mediaWait_->Cancel();
+    mediaWait_.reset();
+    if (!isLoadingApps) return;
+    isLoadingApps = false;
+    engine::Log::Warning("Loading the channels was stopped");
+}
+
+void SaveManager::LoadAllChannels() {
+    SaveManager* self = SingleInstance<SaveManager>::Require("LoadAllChannels");
+    if (!self) return;
+    if (self->isLoadingApps) {
+        engine::Log::Warning("The channels are loading already");
+        return;
+    }
+    engine::Log::Info("Started loading channels!");
+    self->isLoadingApps = true;
+    WarningController::SetTaskDescription(TextController::GetTranslation("general.loadinganims"));
+    self->StartRoutine(self->_LoadAllChannels());
+}
+
+Channel::AnimationLookup SaveManager::CacheLookup() {
+    return [](const std::string& fileName) {
+        return ChannelController::GetOrLoadChannelAnimation(fileName, true, false);
+    };
+}
+
+engine::Routine SaveManager::_LoadAllChannels() {
+    auto wait = std::make_shared<MediaWait>();
+    mediaWait_ = wait;
+    Channel::AnimationLookup lookup = animationLookup_ ? animationLookup_ : CacheLookup();
+    auto task = engine::Worker::Run([lookup, wait] { return ReadAllChannels(lookup, wait); });
+    co_await task;
+    mediaWait_.reset();
+    std::shared_ptr<LoadedChannels> loaded;
+    try {
+        loaded = task.Result();
+    } catch (const std::exception& error) {
+        engine::Log::Error(std::string("Loading the channels failed: ") + error.what());
+        loaded = std::make_shared<LoadedChannels>();
+        loaded->fileCount = 1;
+    }
+    engine::Log::Info("Finished loading channels!");
+    if (loaded->fileCount == 0) {
+        AskToRestart();
+    } else {
+        FinishChannelsLoad(std::move(loaded->channels));
+    }
+}
+
+// Runs on the worker. Progress goes to the start screen through the main thread, in order.
+std::shared_ptr<SaveManager::LoadedChannels> SaveManager::ReadAllChannels(
+    const Channel::AnimationLookup& lookup, const std::shared_ptr<MediaWait>& wait) {
+    engine::Log::Info("Searching for channels at " + SAVE_FOLDER_CHANNELS.string() + "...");
+    const std::vector<fs::path> files = FilesWithExtension(SAVE_FOLDER_CHANNELS, ".json");
+    const int size = static_cast<int>(files.size());
+    engine::Log::Info("Found " + std::to_string(size) + " channels!");
+    auto loaded = std::make_shared<LoadedChannels>();
+    loaded->fileCount = files.size();
+    int number = 1;
+    for (const fs::path& path : files) {
+        if (wait->Cancelled()) break;
+        engine::Log::Info("Loading channel " + path.string() + "...");
+        engine::MainThread::Post([number, size] { WarningController::SetProgress(number, size); });
+        std::unique_ptr<Channel> channel = ReadChannel(path, lookup);
+        ++number;
+        if (!channel) {
+            engine::Log::Error("Unable to load channel!");
+            continue;
+        }
+        // Their GIFs, sounds and document fix-ups are steps posted to the main thread.
+        wait->Queue(channel->IconAnimationLink());
+        wait->Queue(channel->BannerAnimationLink());
+        loaded->channels.push_back(std::move(channel));
+    }
+    wait->AwaitAll();
+    return loaded;
+}
+
+std::unique_ptr<Channel> SaveManager::ReadChannel(const fs::path& path,
+                                                  const Channel::AnimationLookup& lookup) {
+    const auto text = ReadFile(path);
+    if (!text) {
+        engine::Log::Error(Channel::kDeserializeError);
+        return nullptr;
+    }
+    std::unique_ptr<Channel> channel = Channel::Deserialize(*text);
+    if (channel) channel->ResolveAnimations(lookup);
+    return channel;
+}
+
+engine::Routine SaveManager::_WaitForMedia(ChannelAnimation* animation, std::weak_ptr<const void> alive,
+                                           std::shared_ptr<MediaWait> wait) {
+    const double giveUpAt = engine::Time::time() + mediaWaitSeconds;
+    while (!alive.expired() && !animation->FinishedLoading()) {
+        if (engine::Time::time() >= giveUpAt) {
+            engine::Log::Warning("Stopped waiting for the media of " + animation->GetImportedFileName());
+            break;
+        }
+        wait->Beat();
+        co_await engine::WaitFrame();
+    }
+    wait->Answer();
+}
+
+void SaveManager::AskToRestart() {
+    PopupController::ShowPopup(
+        "popup.nochannels", [] { AndroidLinker::RestartApp(); },
+        [] {
+            PopupController::ClosePopup();
+            if (_instance) _instance->FinishChannelsLoad({});
+        });
+}
+
+void SaveManager::FinishChannelsLoad(std::vector<std::unique_ptr<Channel>> channels) {
+    for (auto& channel : channels) ChannelController::SetupChannel(std::move(channel));
+    isLoadingApps = false;
+    WarningController::Disappear();
+}
+
+void SaveManager::LoadAllChannelAnimations(CHANNELTYPE type) {
+    for (const fs::path& path : FilesWithExtension(GetSaveFolder(type), ".zip"))
+        ChannelController::GetOrLoadChannelAnimation(path.filename().string(), true, false);
+}
+
+void SaveManager::SaveAllChannels() {
+    for (const auto& channel : ChannelController::LoadedChannels()) SaveChannel(*channel);
+}
+
+void SaveManager::SaveAllChannelAnimations() {
+    LoadAllChannelAnimations(CHANNELTYPE::ICON);
+    LoadAllChannelAnimations(CHANNELTYPE::BANNER);
+    // Saving may rename a package, so the lists are walked through a copy.
+    std::vector<ChannelAnimation*> cached;
+    for (CHANNELTYPE type : {CHANNELTYPE::ICON, CHANNELTYPE::BANNER}) {
+        for (const auto& animation : ChannelController::LoadedAnimations(type))
+            cached.push_back(animation.get());
+    }
+    for (ChannelAnimation* animation : cached) animation->Save(false);
 }
 
 bool SaveManager::IsFirstLoad() const {
@@ -235,9 +510,8 @@ bool SaveManager::SaveChannelAnimation(ChannelAnimation& animation) {
     const fs::path destination = GetZipPath(animation);
     const fs::path workFolder = TEMP_SERIALIZE / animation.GetValidFileName();
     if (!RecreateFolder(workFolder)) return false;
-    // The audio file is copied here too once the document carries its sound's path.
-    const bool packed = WriteDocument(animation, workFolder) && WriteLayers(animation, workFolder) &&
-                        ZipPackage::PackFolder(workFolder, destination);
+    const bool packed = WriteDocument(animation, workFolder) && animation.SaveImages(workFolder) &&
+                        animation.SaveAudio(workFolder) && ZipPackage::PackFolder(workFolder, destination);
     DeleteFolder(workFolder);
     if (!packed) {
         engine::Log::Error("Could not save the animation package " + destination.string());
@@ -274,7 +548,8 @@ std::unique_ptr<ChannelAnimation> SaveManager::LoadChannelAnimation(const std::s
         return nullptr;
     }
     KeepPlainMediaNames(*animation, folder);
-    // The layers' pictures, GIFs and videos and the sound are set up from this folder next.
+    animation->SetupImages(folder);
+    animation->LoadAudio(folder);
     animation->importedFileName = path.filename().string();
     animation->isTemp = isTemp;
     ReadOnlineInfo(*animation, folder);

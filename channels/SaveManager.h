@@ -1,23 +1,27 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "animations/ChannelType.h"
+#include "channels/Channel.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Routine.h"
 
 namespace quilby {
 
-class Channel;
 class ChannelAnimation;
 
 // Everything the launcher keeps on the phone: the folder layout under the data folder, channel files,
 // animation packages, the temporary folders and the first-run copy of the default channels. The folder
 // paths are static so they can be used before and apart from the object; the object, when it wakes,
-// makes the folders, empties the temporary ones and copies the defaults.
+// makes the folders, empties the temporary ones and copies the defaults. At start-up it loads every
+// channel file on a worker and hands the channels to the channel controller.
 class SaveManager : public engine::ComponentOf<SaveManager, engine::Behaviour> {
 public:
     static constexpr const char* kTypeName = "SaveManager";
@@ -49,6 +53,10 @@ public:
     static constexpr const char* kFirstTimeOpeningKey = "FirstTimeOpening";
     static constexpr const char* kShopChannelMark = "quilby.market";
     static constexpr const char* kDefaultsRoot = "defaults/";
+    // Holding back, menu or escape this long while the channels load opens the phone's launcher settings.
+    static constexpr float kEscapeHoldSeconds = 1;
+    // Engine seconds the loading waits for one animation's media before it goes on without them.
+    static constexpr float kDefaultMediaWaitSeconds = 15;
 
     // Sets every path of the folder table from the data folder.
     static void SetupPaths(const std::filesystem::path& dataFolder);
@@ -77,6 +85,16 @@ public:
     // Copies a package picked by the user into its folder, unless one of that name is there already.
     static bool ImportChannelAnimation(const std::filesystem::path& path);
 
+    // Start-up: every channel file is read on a worker, its animations loaded into the channel
+    // controller's cache, and the channels handed to the controller once their media are in. A folder
+    // without channel files asks whether to restart. Ignored while a load runs.
+    static void LoadAllChannels();
+    // Every package of the type's folder into the channel controller's cache.
+    static void LoadAllChannelAnimations(CHANNELTYPE type);
+    static void SaveAllChannels();
+    // Every installed package loaded, then saved again under its current name.
+    static void SaveAllChannelAnimations();
+
     static bool HasOnlineChannel(std::int64_t id, CHANNELTYPE type);
     static bool HasTempChannel(std::int64_t id, CHANNELTYPE type);
 
@@ -87,14 +105,38 @@ public:
     // Every start counts as the first run when set.
     bool simulateFirstLoad = false;
     std::vector<DefaultChannelScript> defaultChannels;
+    // True from the start of LoadAllChannels until the channels are handed over.
+    bool isLoadingApps = false;
+    float mediaWaitSeconds = kDefaultMediaWaitSeconds;
+
+    // Where loading finds a channel's animations; the channel controller's cache unless set.
+    void SetAnimationLookup(Channel::AnimationLookup lookup) { animationLookup_ = std::move(lookup); }
 
     void ReadProperties(const engine::PropertyReader& reader) override;
 
 protected:
     void Awake() override;
+    void Update() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
+    class MediaWait;
+    struct LoadedChannels;
+
+    static Channel::AnimationLookup CacheLookup();
+    static std::shared_ptr<LoadedChannels> ReadAllChannels(const Channel::AnimationLookup& lookup,
+                                                           const std::shared_ptr<MediaWait>& wait);
+    static std::unique_ptr<Channel> ReadChannel(const std::filesystem::path& path,
+                                                const Channel::AnimationLookup& lookup);
+    engine::Routine _LoadAllChannels();
+    engine::Routine _WaitForMedia(ChannelAnimation* animation, std::weak_ptr<const void> alive,
+                                  std::shared_ptr<MediaWait> wait);
+    void AskToRestart();
+    void FinishChannelsLoad(std::vector<std::unique_ptr<Channel>> channels);
+    void CancelLoading();
+    void WatchEscapeHold();
+
     bool IsFirstLoad() const;
     static void MakeFolders();
     static void WriteNoMedia();
@@ -104,6 +146,10 @@ private:
     static std::vector<DefaultChannelScript> ReadDefaultChannelList();
     static constexpr const char* kDefaultChannelList = "defaults/defaults.json";
     static void CopyDefaultFile(const std::string& assetPath, const std::filesystem::path& destination);
+
+    Channel::AnimationLookup animationLookup_;
+    std::shared_ptr<MediaWait> mediaWait_;
+    float escapeHeldFor_ = 0;
 };
 
 }  // namespace quilby

@@ -2,15 +2,23 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
 namespace engine {
+class CanvasGroup;
 class Node;
+class RectTransform;
 class ScrollRect;
+class Text;
+class Texture;
+class Tween;
 template <class T>
 class Tweener;
 }  // namespace engine
@@ -18,6 +26,7 @@ class Tweener;
 namespace quilby {
 
 class AppHandler;
+class AppInfo;
 class ArrowController;
 class Channel;
 class EmptyAppHandler;
@@ -30,7 +39,40 @@ public:
     static constexpr const char* kTypeName = "AppController";
     static constexpr const char* kHomeLayout = "layouts/home.json";
     static constexpr const char* kNumberOfPagesKey = "NumberOfPages";
+    static constexpr const char* kFirstTimeOpeningKey = "FirstTimeOpening";
+    static constexpr const char* kMessagingAppKey = "messaging_app";
+    static constexpr const char* kScaleKey = "Scale";
+    static constexpr const char* kFullScreenKey = "FullScreen";
+    static constexpr int kMaxFrameRate = 144;
     static inline AppController* _instance = nullptr;
+
+    // Start-up's last step: the icons and the music start over, and the first run greets the user.
+    static void StartMainMenu();
+    // The home screen is up, no fade runs and the start screen is gone.
+    static bool IsInMainMenu();
+    // Storage simulates a first run, or "FirstTimeOpening" is still 1.
+    static bool IsFirstLoad();
+    // The home screen replaces the start screen.
+    static void ShowHomeScreen();
+    // Desktop window sizing from "Scale" and "FullScreen"; nothing on a phone or without a window.
+    static void RefreshScale();
+
+    // Moving a channel: a two-finger hold on its tile lifts it, the release lays it down on the empty
+    // tile under it, back on its cell, or deletes it over the delete area.
+    static bool IsLiftingChannel();
+    static void LiftChannel(AppHandler& appHandler);
+    static void LayDownChannel();
+
+    // The installed launchable apps, sorted by label; sample apps on a desktop.
+    static void FindAllApps();
+    // One installed app's record, or null (logged) when its label or icon cannot be read.
+    static std::shared_ptr<AppInfo> GetAppInfo(const std::string& packageName);
+    static bool IsAppCountAccurate();
+    static const std::vector<std::shared_ptr<AppInfo>>& Apps();
+
+    // The messages button beside the clock.
+    static void OnClickMessages();
+    static void OnHoldMessages();
 
     // Two tiles a row, as many rows of 435 units as the screen's height holds.
     static int maxAppsPerScreen();
@@ -65,6 +107,15 @@ public:
     // The empty tiles of page g; an empty list for a page without any.
     const std::vector<engine::Ref<EmptyAppHandler>>& EmptyChannels(int gridNumber) const;
     engine::ScrollRect* Scroll() const { return scrollRect_.Get(); }
+    // The opened-channel view, for the channel controller.
+    engine::Node* ChannelView() const { return channelView_.Get(); }
+    Channel* CurrentLiftingChannel() const { return currentLiftingChannel_; }
+    engine::Node* LiftingImage() const { return liftingImage_.Get(); }
+    engine::Node* DeleteButtonImage() const { return deleteButtonImage_.Get(); }
+    bool IsOverDelete() const { return isOverDelete_; }
+    bool IsOverArrow() const { return isOverArrow_; }
+    float ArrowTimer() const { return arrowTimer_; }
+    float Scale() const { return scale_; }
 
     void RemapReferences(const engine::CloneMap& map) override;
     void ReadProperties(const engine::PropertyReader& reader) override;
@@ -72,6 +123,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -86,18 +138,59 @@ private:
     void MoveScrollTo(float position, float duration);
     float ScrollPositionOf(int grid) const;
     void WireArrows();
+    void WireSwipes();
     void UpdateArrows();
+    void SetUpDisplay();
+    static int DisplayRefreshRate();
+    void SetUpScreens();
+    void ShowVersion();
+    static bool RectContains(const engine::RectTransform* rect, glm::vec2 position);
+    bool RefusesLift() const;
+    void PlaceLiftingImage(const Channel& channel);
+    void TweenDeleteFade(float alpha, float duration);
+    void TweenDeleteScale(float scale, float duration);
+    bool IsPointerReleased() const;
+    void FollowPointer(glm::vec2 position);
+    void CheckChannelOverEmptyTiles(glm::vec2 position);
+    void CheckChannelOverDelete(glm::vec2 position);
+    void CheckChannelOverArrow(glm::vec2 position);
+    EmptyAppHandler* EmptyTileAt(glm::vec2 position) const;
+    void PutDownLiftedChannel(Channel& channel, glm::vec2 position);
+    void FinishLift();
+    static bool HasSampleApps();
+    void AddSampleApps();
+    engine::Routine _LaunchMessagingApp(std::string package);
 
     engine::Ref<engine::Node> gridHolder_;
     engine::Ref<engine::ScrollRect> scrollRect_;
     engine::Ref<ArrowController> leftArrow_;
     engine::Ref<ArrowController> rightArrow_;
+    engine::Ref<engine::Text> versionText_;
+    engine::Ref<engine::Node> mainView_;
+    engine::Ref<engine::Node> warningView_;
+    engine::Ref<engine::Node> channelView_;
+    engine::Ref<engine::RectTransform> gameCanvas_;
+    engine::Ref<engine::Node> deleteButtonImage_;
+    engine::Ref<engine::CanvasGroup> deleteButtonGroup_;
+    engine::Ref<engine::RectTransform> deleteButtonTransform_;
+    std::shared_ptr<engine::Texture> defaultIconTexture_;
+    int numberOfApps_ = 12;
     int defaultNumberOfGrids_ = 4;
     std::vector<engine::Ref<engine::Node>> grids_;
     int currentGrid_ = -1;
     bool isChangingGrid_ = false;
     bool isTransitioning_ = false;
     std::map<int, std::vector<engine::Ref<EmptyAppHandler>>> emptyChannels_;
+    std::vector<std::shared_ptr<AppInfo>> apps_;
+    int cachedAppLength_ = 0;
+    // Owned by the channel list, which lets no channel go while it is lifted.
+    Channel* currentLiftingChannel_ = nullptr;
+    engine::Ref<engine::Node> liftingImage_;
+    bool isOverDelete_ = false;
+    bool isOverArrow_ = false;
+    engine::Ref<ArrowController> holdingArrow_;
+    float arrowTimer_ = 0;
+    float scale_ = 1;
     // The running page turn; a copy of the controller starts with none.
     struct Running {
         Running() = default;
@@ -105,6 +198,8 @@ private:
         Running& operator=(const Running&) { return *this; }
         engine::RoutineHandle changeGrid;
         std::shared_ptr<engine::Tweener<float>> scroll;
+        std::shared_ptr<engine::Tween> deleteFade;
+        std::shared_ptr<engine::Tween> deleteScale;
     };
     Running running_;
 };

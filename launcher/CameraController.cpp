@@ -126,6 +126,14 @@ void CameraController::ZoomOut(float duration) {
     self->TweenSize(self->regularOrtoSize_, duration, false);
 }
 
+void CameraController::JumpTo(glm::vec3 position) {
+    CameraController* self = Instance("JumpTo");
+    engine::Camera* camera = self ? self->GetCamera() : nullptr;
+    if (!camera) return;
+    self->KillMoveTween();
+    camera->SetPosition(position);
+}
+
 void CameraController::KillMoveTween() {
     if (moveTween_) moveTween_->Kill();
     moveTween_.reset();

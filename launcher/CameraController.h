@@ -37,6 +37,8 @@ public:
     static void ZoomIn(glm::vec3 centre, float duration);
     // Back to the resting view, with the default ease.
     static void ZoomOut(float duration);
+    // Puts the camera there at once, ending a move under way; the zoom stays as it is.
+    static void JumpTo(glm::vec3 position);
     // Screen pixels from the bottom-left to world units on the plane z = 0, and back.
     static glm::vec3 GetWorldPosition(glm::vec2 screen);
     static glm::vec2 GetScreenPosition(glm::vec3 world);

@@ -9,10 +9,12 @@
 #include "engine/core/Prefs.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTweens.h"
 #include "engine/ui/Text.h"
+#include "launcher/AppController.h"
 #include "launcher/Date.h"
 #include "launcher/SingleInstance.h"
 
@@ -78,6 +80,18 @@ void Clock::Awake() {
                            " lacks some of hourText, minuteText, separatorText, periodText and minuteHolder");
     StartBlink();
     CheckPeriodText();
+    BindMessagesButton();
+}
+
+// The messages button sits beside the clock in the clock bar: a tap opens the chosen messaging app, a
+// long press asks for one.
+void Clock::BindMessagesButton() {
+    engine::Node* bar = GetNode()->Parent();
+    engine::Node* node = bar ? bar->Find(kMessagesButton) : nullptr;
+    auto* button = node ? node->GetComponent<engine::Button>() : nullptr;
+    if (!button) return;
+    button->onClick.AddListener([] { AppController::OnClickMessages(); });
+    button->onLongPress.AddListener([] { AppController::OnHoldMessages(); });
 }
 
 void Clock::OnDestroy() {

@@ -26,6 +26,7 @@ public:
     static inline Clock* _instance = nullptr;
 
     static constexpr const char* kFormatPreference = "Is12Format";
+    static constexpr const char* kMessagesButton = "MessagesButton";
     static constexpr int kAmSprite = 11;
     static constexpr int kPmSprite = 12;
     // The separator's blink: out, held out, back in, held in.
@@ -61,6 +62,7 @@ private:
     static inline bool shouldUpdatePeriod = false;
 
     bool HasAllParts() const;
+    void BindMessagesButton();
     void StartBlink();
     void StopBlink();
     void ShowPeriod(bool shown);

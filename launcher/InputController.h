@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 class RectTransform;
@@ -21,14 +22,8 @@ public:
     static constexpr const char* kTypeName = "InputController";
     static inline InputController* _instance = nullptr;
 
-    // A desktop build has a mouse to draw; a phone build has fingers.
-    static constexpr bool IsDesktop() {
-#ifdef __ANDROID__
-        return false;
-#else
-        return true;
-#endif
-    }
+    // A desktop has a mouse to draw; a phone (also a simulated one) has fingers.
+    static bool IsDesktop() { return engine::Platform::IsDesktop(); }
 
     // The configured colour of a remote's index, or a light random one beyond the list.
     static glm::vec4 GetCursorColor(int index);

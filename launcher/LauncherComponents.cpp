@@ -1,10 +1,13 @@
 #include "launcher/LauncherComponents.h"
 
+#include "animations/AnimationController.h"
+#include "animations/AnimationHolder.h"
 #include "channels/AppHandler.h"
 #include "channels/ChannelController.h"
 #include "channels/EmptyAppHandler.h"
 #include "channels/SaveManager.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "launcher/AndroidLinker.h"
 #include "launcher/AppController.h"
 #include "launcher/ArrowController.h"
 #include "launcher/AudioController.h"
@@ -19,12 +22,14 @@
 #include "launcher/TabController.h"
 #include "launcher/TextController.h"
 #include "launcher/TranslatedText.h"
+#include "launcher/WarningController.h"
 
 namespace quilby {
 
 void RegisterLauncherComponents() {
     using engine::ComponentRegistry;
     ComponentRegistry::Register<TextController>();
+    ComponentRegistry::Register<AndroidLinker>();
     ComponentRegistry::Register<TranslatedText>();
     ComponentRegistry::Register<Date>();
     ComponentRegistry::Register<CameraController>();
@@ -42,6 +47,9 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<AppController>();
     ComponentRegistry::Register<EmptyAppHandler>();
     ComponentRegistry::Register<AppHandler>();
+    ComponentRegistry::Register<AnimationController>();
+    ComponentRegistry::Register<AnimationHolder>();
+    ComponentRegistry::Register<WarningController>();
 }
 
 }  // namespace quilby

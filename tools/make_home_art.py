@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the home grid's pictures: the frames of an empty tile's idle screen (soft static over a dim
-blue glow) and the scan lines that scroll over it.
+blue glow), the scan lines that scroll over it, the bin of the delete area and the soft shadow under a
+lifted channel, and the icon of the sample apps a desktop run lists.
 
 Run with Debian's Python (python3-pil, python3-numpy):
     /usr/bin/python3 tools/make_home_art.py
@@ -60,12 +61,85 @@ def scan_lines():
     return Image.fromarray(picture, "RGBA")
 
 
+# The bin: white (tinted by its image), drawn large and scaled down for smooth edges.
+BIN_SIZE = (112, 128)
+# The lifted card's shadow: a blurred rounded rectangle with room around it for the blur.
+SHADOW_SIZE = (272, 208)
+SHADOW_CARD = (238, 170)
+SHADOW_BLUR = 9
+
+
+def bin_icon():
+    """A rounded bin with a lid and handle and three soft grooves on its body."""
+    width, height = BIN_SIZE
+    big = Image.new("L", (width * SUPER, height * SUPER), 0)
+    draw = ImageDraw.Draw(big)
+    s = SUPER
+    # Handle, lid and body.
+    draw.rounded_rectangle((40 * s, 4 * s, 72 * s, 22 * s), radius=7 * s, outline=255, width=7 * s)
+    draw.rounded_rectangle((6 * s, 18 * s, 106 * s, 32 * s), radius=7 * s, fill=255)
+    draw.rounded_rectangle((16 * s, 38 * s, 96 * s, 124 * s), radius=14 * s, fill=255)
+    # Grooves cut out of the body.
+    for x in (36, 56, 76):
+        draw.rounded_rectangle(((x - 4) * s, 54 * s, (x + 4) * s, 108 * s), radius=4 * s, fill=0)
+    mask = big.resize((width, height), Image.LANCZOS)
+    picture = Image.new("RGBA", (width, height), (255, 255, 255, 0))
+    picture.putalpha(mask)
+    return picture
+
+
+def card_shadow():
+    """The shadow under a lifted channel: black, soft-edged, darkest in the middle."""
+    width, height = SHADOW_SIZE
+    card_w, card_h = SHADOW_CARD
+    mask = Image.new("L", (width, height), 0)
+    left, top = (width - card_w) // 2, (height - card_h) // 2
+    ImageDraw.Draw(mask).rounded_rectangle((left, top, left + card_w, top + card_h), radius=20, fill=150)
+    mask = mask.filter(ImageFilter.GaussianBlur(SHADOW_BLUR))
+    picture = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    picture.putalpha(mask)
+    return picture
+
+
+ICON_SIZE = 192
+
+
+def sample_icon():
+    """A rounded square in a soft blue-to-violet gradient with a white four-tile glyph."""
+    size = ICON_SIZE
+    y, x = np.mgrid[0:size, 0:size].astype(np.float32) / (size - 1)
+    top = np.array([86, 140, 255], np.float32)
+    bottom = np.array([146, 98, 238], np.float32)
+    mix = np.clip((x + y) / 2, 0, 1)[..., None]
+    colour = np.clip(top * (1 - mix) + bottom * mix, 0, 255).astype(np.uint8)
+    picture = Image.fromarray(colour, "RGB").convert("RGBA")
+    big = Image.new("L", (size * SUPER, size * SUPER), 0)
+    ImageDraw.Draw(big).rounded_rectangle((0, 0, size * SUPER - 1, size * SUPER - 1), radius=44 * SUPER,
+                                          fill=255)
+    picture.putalpha(big.resize((size, size), Image.LANCZOS))
+    glyph = Image.new("L", (size * SUPER, size * SUPER), 0)
+    draw = ImageDraw.Draw(glyph)
+    tile, gap, start = 44, 12, 48
+    for row in range(2):
+        for column in range(2):
+            left = (start + column * (tile + gap)) * SUPER
+            top_edge = (start + row * (tile + gap)) * SUPER
+            draw.rounded_rectangle((left, top_edge, left + tile * SUPER, top_edge + tile * SUPER),
+                                   radius=12 * SUPER, fill=235)
+    white = Image.new("RGBA", (size, size), (255, 255, 255, 0))
+    white.putalpha(glyph.resize((size, size), Image.LANCZOS))
+    return Image.alpha_composite(picture, white)
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     rng = np.random.default_rng(SEED)
     for index in range(FRAMES):
         frame(rng, index).save(OUT / f"screen_{index}.png", optimize=True)
     scan_lines().save(OUT / "scan_lines.png", optimize=True)
+    bin_icon().save(OUT / "bin.png", optimize=True)
+    card_shadow().save(OUT / "lifted_shadow.png", optimize=True)
+    sample_icon().save(OUT / "sample_icon.png", optimize=True)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,6 @@
 
 #include <glm/glm.hpp>
 
-#include "app/MainScene.h"
 #include "channels/AppHandler.h"
 #include "channels/AppInfo.h"
 #include "channels/Channel.h"
@@ -16,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -25,7 +25,9 @@
 #include "engine/ui/Text.h"
 #include "launcher/AppController.h"
 #include "launcher/ArrowController.h"
-#include "support/EngineFixture.h"
+#include "launcher/PopupController.h"
+#include "support/GridHomeScreen.h"
+#include "support/SimulatedPhoneScope.h"
 
 namespace {
 
@@ -36,32 +38,16 @@ using quilby::ArrowController;
 using quilby::Channel;
 using quilby::EmptyAppHandler;
 
-// The launcher's real scene on the headless engine, drawn at a quarter of the pixels of the screen shape it
-// stands for (the design space is what counts), with the page count set before the grid is built.
-class HomeGridTest : public testsupport::EngineFixture {
+class HomeGridTest : public testsupport::GridHomeScreen {
 protected:
-    explicit HomeGridTest(int width = 270, int height = 480, int pages = 4) : EngineFixture(width, height) {
-        engine::EventSystem::Reset();
-        engine::Assets::ResetRoot();
-        engine::Layouts::ClearCache();
-        engine::Prefs::SetInt(AppController::kNumberOfPagesKey, pages);
-        built = quilby::MainScene::Build(Scene());
-        Step();
-    }
-    ~HomeGridTest() override {
-        engine::Layouts::ClearCache();
-        engine::EventSystem::Reset();
+    explicit HomeGridTest(int width = 270, int height = 480, int pages = 4)
+        : GridHomeScreen(width, height, pages) {
+        StartHome();
     }
 
-    static AppController& Grid() { return *AppController::_instance; }
     static void SetPages(int pages) {
         engine::Prefs::SetInt(AppController::kNumberOfPagesKey, pages);
         AppController::RefreshGrids();
-    }
-    static ArrowController* Arrow(const char* name) {
-        Node* main = Grid().GetNode()->GetScene()->Root()->Find("Main/GameCanvas/MainView");
-        Node* arrow = main ? main->Find(name) : nullptr;
-        return arrow ? arrow->GetComponent<ArrowController>() : nullptr;
     }
     static bool Shown(const ArrowController* arrow) {
         return !arrow->IsHiding() && arrow->GetNode()->ActiveSelf();
@@ -69,12 +55,6 @@ protected:
     static bool Hidden(const ArrowController* arrow) {
         return arrow->IsHiding() && !arrow->GetNode()->ActiveSelf();
     }
-    static glm::vec2 CentreOf(const Node* node) {
-        auto corners = engine::RectTransform::Of(node)->WorldCorners();
-        return glm::vec2(corners[0] + corners[2]) * 0.5f;
-    }
-
-    bool built = false;
 };
 
 TEST_F(HomeGridTest, TheSceneBuildsFourPagesOfEmptyTilesAndShowsTheFirst) {
@@ -393,6 +373,48 @@ TEST_F(ChannelTileTest, ThePointerLightsTheTileItRestsOnAndLeavingFadesIt) {
     Step();
     EXPECT_FALSE(tile->IsBeingHovered());
     EXPECT_TRUE(tile->IsBorderFading());
+}
+
+TEST_F(ChannelTileTest, TheHoldReminderShowsOnceAndOnlyOnAPhone_SimulatedPhone) {
+    AppHandler* tile = AppController::InsertChannel(MakeChannel("Chat", 0, 0, 0));
+    ASSERT_NE(tile, nullptr);
+    Step();
+    auto hover = [&] {
+        engine::LogCapture log;
+        tile->MouseEnter();
+        StepSeconds(0.45);
+        tile->MouseLeave();
+        quilby::PopupController::ClosePopup();
+        StepSeconds(0.6);
+        return log.Count("Showing popup! popup.reminderhold");
+    };
+    EXPECT_EQ(hover(), 0) << "a desktop has two buttons, not two fingers";
+    EXPECT_EQ(engine::Prefs::GetInt(AppHandler::kHasTriedHoldingKey, 0), 0);
+
+    testsupport::SimulatedPhoneScope phone;
+    EXPECT_EQ(hover(), 1);
+    EXPECT_EQ(engine::Prefs::GetInt(AppHandler::kHasTriedHoldingKey, 0), 1);
+    EXPECT_EQ(hover(), 0) << "once per installation";
+}
+
+TEST_F(ChannelTileTest, ATapWithASecondFingerDownDoesNotOpenTheChannel) {
+    AppHandler* tile = AppController::InsertChannel(MakeChannel("Maps", 0, 1, 0));
+    ASSERT_NE(tile, nullptr);
+    Step();
+    for (int fingers : {2, 1}) {
+        engine::LogCapture log;
+        for (int id = 0; id < fingers; ++id)
+            engine::Input::InjectTouch(id, engine::Touch::Phase::Began, At(100.0f + 50.0f * id, 100));
+        Step();
+        tile->ClickedChannel();
+        StepSeconds(0.15);
+        bool opening = log.Contains("cannot open Maps");
+        EXPECT_EQ(opening, fingers == 1) << fingers << " fingers";
+        EXPECT_EQ(tile->Border()->Color().a == 0, fingers == 1) << fingers << " fingers";
+        for (int id = 0; id < fingers; ++id)
+            engine::Input::InjectTouch(id, engine::Touch::Phase::Ended, At(100.0f + 50.0f * id, 100));
+        Step();
+    }
 }
 
 // Screen shapes in pixels, a quarter of their real size, and the tiles a page of each holds.

@@ -1,0 +1,35 @@
+#include "engine/platform/PhoneBridge.h"
+
+#ifdef __ANDROID__
+#include "engine/platform/android/AndroidPhoneBridge.h"
+#else
+#include "engine/platform/DesktopPhoneBridge.h"
+#endif
+
+namespace engine {
+namespace {
+
+std::unique_ptr<PhoneBridge> g_installed;
+
+// Made on first use: the Android form takes its Java handles then.
+PhoneBridge& PlatformBridge() {
+#ifdef __ANDROID__
+    static AndroidPhoneBridge bridge;
+#else
+    static DesktopPhoneBridge bridge;
+#endif
+    return bridge;
+}
+
+}  // namespace
+
+PhoneBridge& PhoneBridge::Current() {
+    return g_installed ? *g_installed : PlatformBridge();
+}
+
+std::unique_ptr<PhoneBridge> PhoneBridge::Install(std::unique_ptr<PhoneBridge> bridge) {
+    std::swap(g_installed, bridge);
+    return bridge;
+}
+
+}  // namespace engine

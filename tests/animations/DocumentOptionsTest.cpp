@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animations/AnimatedImage.h"
+#include "animations/ChannelAnimation.h"
+#include "animations/OptionOf.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+using quilby::AnimatedImage;
+using quilby::ChannelAnimation;
+using quilby::CHANNELTYPE;
+using quilby::OptionList;
+using quilby::OptionOf;
+
+// Without a text controller a label is its own id.
+std::vector<std::string> Tags(const OptionList& options) {
+    std::vector<std::string> tags;
+    for (const auto& option : options) tags.push_back(option->tag);
+    return tags;
+}
+
+TEST(DocumentOptionsTest, IconsAndBannersOfferTheirOwnDocumentOptions) {
+    engine::LogCapture quiet;
+    ChannelAnimation icon(CHANNELTYPE::ICON);
+    icon.SetupBackground();
+    EXPECT_EQ(Tags(icon.GetOptions()),
+              (std::vector<std::string>{"editor.title.animname", "editor.title.loopduration",
+                                        "editor.title.bgcolor"}));
+    ChannelAnimation banner(CHANNELTYPE::BANNER);
+    banner.SetupBackground();
+    banner.name = "Sea";
+    auto options = banner.GetOptions();
+    EXPECT_EQ(Tags(options), (std::vector<std::string>{"editor.title.animname", "editor.title.bgcolor",
+                                                       "editor.title.loopaudio"}));
+
+    auto& name = static_cast<OptionOf<std::string>&>(*options[0]);
+    EXPECT_EQ(name.getter(), "Sea");
+    name.setter("Ocean");
+    EXPECT_EQ(banner.requestedNewName, "Ocean");
+    EXPECT_EQ(banner.name, "Sea") << "the name changes when the document is saved";
+    EXPECT_EQ(name.getter(), "Ocean");
+
+    static_cast<OptionOf<glm::vec4>&>(*options[1]).setter({0, 0, 1, 1});
+    EXPECT_EQ(banner.background->initialColor, glm::vec4(0, 0, 1, 1));
+}
+
+TEST(DocumentOptionsTest, LayersAddTheSwitchesThatApplyToThem) {
+    engine::LogCapture quiet;
+    const std::vector<std::string> head = {"editor.title.enabled", "editor.title.initpos",
+                                           "editor.title.initscale", "editor.title.initrot"};
+    const std::vector<std::string> tail = {"editor.title.layer", "editor.title.initcolor",
+                                           "editor.title.starttime", "editor.title.endtime.full"};
+    auto expect = [&](std::vector<std::string> middle) {
+        std::vector<std::string> all = head;
+        all.insert(all.end(), middle.begin(), middle.end());
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+
+    ChannelAnimation banner(CHANNELTYPE::BANNER);
+    AnimatedImage& still = banner.AddImage(std::make_unique<AnimatedImage>());
+    EXPECT_EQ(Tags(still.GetOptions()), expect({}));
+
+    ChannelAnimation icon(CHANNELTYPE::ICON);
+    AnimatedImage& gif = icon.AddImage(std::make_unique<AnimatedImage>());
+    gif.isGif = true;
+    EXPECT_EQ(Tags(gif.GetOptions()),
+              expect({"editor.title.refreshafterend", "editor.title.freezelastframe", "editor.title.speed"}));
+
+    still.initialLocalRotation = {10, 20, 30};
+    auto options = still.GetOptions();
+    auto& rotation = static_cast<OptionOf<float>&>(*options[3]);
+    EXPECT_FLOAT_EQ(rotation.getter(), 30);
+    rotation.setter(45);
+    EXPECT_EQ(still.initialLocalRotation, glm::vec3(0, 0, 45));
+    static_cast<OptionOf<glm::vec2>&>(*options[2]).setter({2, 3});
+    EXPECT_EQ(still.initialLocalScale, glm::vec3(2, 3, 0));
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <SDL_keycode.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animations/AnimatedImage.h"
+#include "animations/AnimationController.h"
+#include "animations/ChannelAnimation.h"
+#include "channels/Channel.h"
+#include "channels/ChannelController.h"
+#include "channels/SaveManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Worker.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/PhoneBridge.h"
+#include "engine/platform/SimulatedPhone.h"
+#include "engine/ui/Button.h"
+#include "launcher/PopupController.h"
+#include "launcher/TextController.h"
+#include "support/StorageStartScreen.h"
+#include "support/ZipFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quilby::ChannelAnimation;
+using quilby::ChannelController;
+using quilby::PopupController;
+
+std::vector<std::string> ErrorLines(const engine::LogCapture& log) {
+    std::vector<std::string> lines;
+    for (const auto& line : log.Lines()) {
+        if (line.level == engine::LogLevel::Error) lines.push_back(line.text);
+    }
+    return lines;
+}
+
+bool AnyLineHas(const std::vector<std::string>& lines, const std::string& fragment) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
+}
+
+// The index of the first log line holding the fragment, or -1.
+int LineIndex(const engine::LogCapture& log, const std::string& fragment) {
+    const auto lines = log.Lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].text.find(fragment) != std::string::npos) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Replaces the phone for one test, and puts the previous one back.
+class ScopedPhone {
+public:
+    ScopedPhone() {
+        auto phone = engine::SimulatedPhone::WithSampleApps();
+        phone_ = phone.get();
+        previous_ = engine::PhoneBridge::Install(std::move(phone));
+    }
+    ~ScopedPhone() { engine::PhoneBridge::Install(std::move(previous_)); }
+    ScopedPhone(const ScopedPhone&) = delete;
+    ScopedPhone& operator=(const ScopedPhone&) = delete;
+
+    int CallsOf(engine::SimulatedPhone::Call call) const {
+        const auto& calls = phone_->Calls();
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                              [call](const auto& record) { return record.call == call; }));
+    }
+
+private:
+    engine::SimulatedPhone* phone_;
+    std::unique_ptr<engine::PhoneBridge> previous_;
+};
+
+class LoadAllChannelsTest : public testsupport::StorageStartScreen {
+protected:
+    static std::vector<std::string> PlacedFiles() {
+        std::vector<std::string> names;
+        for (const auto& channel : ChannelController::LoadedChannels())
+            names.push_back(channel->GetFileName());
+        return names;
+    }
+};
+
+TEST_F(LoadAllChannelsTest, ReadableChannelsAreHandedOverInListingOrderWithTheirMediaIn) {
+    WritePackage("icon_sun_7.zip", {"sun.png"});
+    WritePackage("banner_sun_7.zip", {"sky.png", "sun.png"});
+    WriteChannel("alpha", 0, 0, 0, "icon_sun_7.zip", "banner_sun_7.zip");
+    WriteChannel("beta", 0, 1, 0, "icon_sun_7.zip");
+    WriteFile(ChannelsFolder() / "channel_wrong_1.json", R"({"gridNumber": "the first"})");
+    std::vector<std::string> listed;
+    for (const auto& item : fs::directory_iterator(ChannelsFolder())) {
+        const std::string name = item.path().filename().string();
+        if (name != "channel_wrong_1.json") listed.push_back(name);
+    }
+    std::vector<float> progress;
+    ProgressBar()->onValueChanged.AddListener([&progress](float value) { progress.push_back(value); });
+    engine::LogCapture log;
+
+    ASSERT_TRUE(LoadAndWait());
+    EXPECT_EQ(PlacedFiles(), listed);
+    EXPECT_EQ(progress, (std::vector<float>{1.0f / 3.0f, 2.0f / 3.0f, 1.0f}));
+    EXPECT_EQ(Part("ChannelNumber")->GetText(), "3/3");
+    EXPECT_EQ(Part("TaskDescription")->GetText(),
+              quilby::TextController::GetTranslation("general.loadinganims"));
+    EXPECT_FALSE(PopupController::IsPopupOpen());
+
+    const int started = LineIndex(log, "Started loading channels!");
+    const int searching = LineIndex(log, "Searching for channels at " + ChannelsFolder().string() + "...");
+    const int found = LineIndex(log, "Found 3 channels!");
+    const int finished = LineIndex(log, "Finished loading channels!");
+    EXPECT_TRUE(started >= 0 && started < searching && searching < found && found < finished);
+    EXPECT_EQ(log.Count("Loading channel " + (ChannelsFolder() / "channel_wrong_1.json").string() + "..."),
+              1);
+    EXPECT_EQ(log.Count(quilby::Channel::kDeserializeError), 1);
+    EXPECT_EQ(log.Count("Unable to load channel!"), 1);
+
+    // One cached document serves both tiles, every picture decoded.
+    const auto& placed = ChannelController::LoadedChannels();
+    ChannelAnimation* icon = placed[0]->IconAnimationLink();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon, placed[1]->IconAnimationLink());
+    for (const auto& channel : placed) {
+        for (ChannelAnimation* animation : {channel->IconAnimationLink(), channel->BannerAnimationLink()}) {
+            if (!animation) continue;
+            EXPECT_TRUE(animation->FinishedLoading());
+            for (const auto& layer : animation->images) {
+                ASSERT_NE(layer->image, nullptr);
+                EXPECT_EQ(layer->image->Width(), 8);
+                EXPECT_EQ(layer->image->Pixel(3, 3), glm::u8vec4(255, 128, 0, 255));
+            }
+        }
+    }
+}
+
+TEST_F(LoadAllChannelsTest, BadPackagesCostTheirChannelOnlyThatAnimation) {
+    WritePackage("icon_good_1.zip", {"good.png"});
+    const std::string good = testsupport::ZipFiles::ReadBytes(
+        quilby::SaveManager::SAVE_FOLDER_ANIMATIONS_ICONS / "icon_good_1.zip");
+    const fs::path icons = quilby::SaveManager::SAVE_FOLDER_ANIMATIONS_ICONS;
+    WriteFile(icons / "icon_truncated_1.zip", good.substr(0, good.size() / 2));
+    WriteFile(icons / "icon_notzip_1.zip", "no archive at all");
+    testsupport::ZipFiles::Write(icons / "icon_nodocument_1.zip", {{"good.png", Picture()->EncodePng()}});
+    testsupport::ZipFiles::Write(icons / "icon_badjson_1.zip",
+                                 {{"animation.json", R"({"images": [{"layer")"}});
+    WritePackage("icon_nomedia_1.zip", {"lost.png"}, false);
+    const std::vector<std::string> broken = {"icon_truncated_1.zip", "icon_notzip_1.zip",
+                                             "icon_nodocument_1.zip", "icon_badjson_1.zip"};
+    for (int cell = 0; cell < static_cast<int>(broken.size()); ++cell) {
+        WriteChannel("broken" + std::to_string(cell), 0, cell % 2, cell / 2,
+                     broken[static_cast<std::size_t>(cell)]);
+    }
+    WriteChannel("nomedia", 1, 0, 0, "icon_nomedia_1.zip");
+    WriteChannel("absent", 1, 1, 0, "icon_absent_1.zip");
+    WriteChannel("good", 1, 0, 1, "icon_good_1.zip");
+    engine::LogCapture log;
+
+    ASSERT_TRUE(LoadAndWait());
+    ASSERT_EQ(ChannelController::LoadedChannels().size(), 7u);
+    const auto errors = ErrorLines(log);
+    for (const auto& name : broken) EXPECT_TRUE(AnyLineHas(errors, name)) << name;
+    for (const auto& channel : ChannelController::LoadedChannels()) {
+        SCOPED_TRACE(channel->info->name);
+        ChannelAnimation* icon = channel->IconAnimationLink();
+        if (channel->info->name.starts_with("broken") || channel->info->name == "absent") {
+            EXPECT_EQ(icon, nullptr);
+            EXPECT_FALSE(channel->IconAnimation().has_value()) << "the file, saved again, names none";
+            continue;
+        }
+        ASSERT_NE(icon, nullptr);
+        ASSERT_EQ(icon->images.size(), 1u);
+        const auto& image = icon->images[0]->image;
+        if (channel->info->name == "nomedia") {
+            EXPECT_EQ(image, quilby::AnimationController::MissingDefaultTexture());
+        } else {
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->Width(), 8);
+        }
+    }
+}
+
+TEST_F(LoadAllChannelsTest, OnlyUnreadableChannelFilesEndWithAnEmptyGridAndNoQuestion) {
+    WriteFile(ChannelsFolder() / "channel_text_1.json", "not a channel");
+    WriteFile(ChannelsFolder() / "channel_list_2.json", "[1, 2, 3]");
+    // Not a channel file at all: only "*.json" files are channels.
+    WriteFile(ChannelsFolder() / "notes.txt", "{}");
+    engine::LogCapture log;
+    ASSERT_TRUE(LoadAndWait());
+    EXPECT_TRUE(LoadingEnded());
+    EXPECT_TRUE(ChannelController::LoadedChannels().empty());
+    EXPECT_FALSE(PopupController::IsPopupOpen());
+    EXPECT_TRUE(log.Contains("Found 2 channels!"));
+    EXPECT_EQ(log.Count("Unable to load channel!"), 2);
+    EXPECT_FALSE(log.Contains("popup.nochannels"));
+}
+
+// The question's buttons, pressed as the popup shows them.
+TEST_F(LoadAllChannelsTest, AnEmptyChannelFolderAsksWhetherToRestart_SimulatedPhone) {
+    struct Case {
+        const char* button;
+        int restarts;
+        bool handedOver;
+    };
+    for (const Case& item : {Case{"Button_No", 0, true}, Case{"Button_Yes", 1, false}}) {
+        SCOPED_TRACE(item.button);
+        ScopedPhone phone;
+        engine::LogCapture log;
+        quilby::SaveManager::LoadAllChannels();
+        ASSERT_TRUE(StepUntil([] { return PopupController::IsPopupOpen(); }));
+        EXPECT_TRUE(log.Contains("Showing popup! popup.nochannels"));
+        EXPECT_TRUE(storage->isLoadingApps) << "nothing is handed over while the question is up";
+        engine::Node* popup = PopupController::_instance->CurrentPopup();
+        popup->Find(std::string("Middle/Elements/ButtonsYesNo/") + item.button)
+            ->GetComponent<engine::Button>()
+            ->onClick.Invoke();
+        StepSeconds(0.5);
+        EXPECT_EQ(phone.CallsOf(engine::SimulatedPhone::Call::Restart), item.restarts);
+        EXPECT_EQ(LoadingEnded(), item.handedOver);
+        EXPECT_EQ(PopupController::IsPopupOpen(), !item.handedOver);
+    }
+}
+
+// A document whose layer never finishes loading, as if its main-thread step never came.
+class StalledMediaTest : public LoadAllChannelsTest {
+protected:
+    StalledMediaTest() {
+        stalled_.AddImage(std::make_unique<quilby::AnimatedImage>());
+        storage->SetAnimationLookup([this](const std::string& name) -> ChannelAnimation* {
+            return name == "icon_stalled_1.zip" ? &stalled_ : nullptr;
+        });
+        storage->mediaWaitSeconds = 0.5f;
+        WriteChannel("first", 0, 0, 0, "icon_stalled_1.zip");
+        WriteChannel("second", 0, 1, 0);
+    }
+    // Lets a worker that still waits go before the fixture joins it.
+    ~StalledMediaTest() override {
+        stalled_.images[0]->finishedLoading = true;
+        Step(2);
+    }
+
+    ChannelAnimation stalled_{quilby::CHANNELTYPE::ICON};
+};
+
+TEST_F(StalledMediaTest, TheWaitGivesUpAfterItsLimitAndTheChannelsStillLoad) {
+    engine::LogCapture log;
+    StartLoading();
+    StepSeconds(0.3);
+    EXPECT_FALSE(LoadingEnded());
+    ASSERT_TRUE(StepUntil([this] { return LoadingEnded(); }, 120));
+    EXPECT_EQ(ChannelController::LoadedChannels().size(), 2u);
+    EXPECT_TRUE(log.Contains("Stopped waiting for the media of"));
+}
+
+TEST_F(StalledMediaTest, DestroyingStorageLetsAWaitingWorkerGoAtOnce) {
+    storage->mediaWaitSeconds = 1000;
+    engine::LogCapture log;
+    StartLoading();
+    StepSeconds(0.3);
+    engine::Destroy(storage);
+    Step();
+    engine::Worker::JoinAll();
+    EXPECT_TRUE(log.Contains("Loading the channels was stopped"));
+    EXPECT_FALSE(log.Contains("runs no frames")) << "released by the cancel, not by the stall limit";
+    EXPECT_TRUE(ChannelController::LoadedChannels().empty());
+}
+
+// The engine joins its workers before it stops the scene: the main thread then runs no frames at all.
+TEST_F(StalledMediaTest, AMainThreadThatStopsRunningFramesCannotHoldTheWorker) {
+    storage->mediaWaitSeconds = 1000;
+    engine::LogCapture log;
+    StartLoading();
+    StepSeconds(0.3);
+    engine::Worker::JoinAll();
+    EXPECT_TRUE(log.Contains("The main thread runs no frames"));
+    ASSERT_TRUE(StepUntil([this] { return LoadingEnded(); }, 10));
+    EXPECT_EQ(ChannelController::LoadedChannels().size(), 2u);
+}
+
+// Opening the settings leaves the launcher, which ends the run.
+TEST_F(StalledMediaTest, HoldingEscapeForASecondWhileLoadingOpensTheLauncherSettings_SimulatedPhone) {
+    storage->mediaWaitSeconds = 1000;
+    ScopedPhone phone;
+    const auto settingsCalls = [&phone] {
+        return phone.CallsOf(engine::SimulatedPhone::Call::StartIntentAction);
+    };
+    engine::Input::InjectKey(SDLK_ESCAPE, true);
+    StepSeconds(1.5);
+    EXPECT_EQ(settingsCalls(), 0) << "not before loading starts";
+    engine::Input::InjectKey(SDLK_ESCAPE, false);
+    StartLoading();
+    engine::Input::InjectKey(SDLK_AC_BACK, true);
+    StepSeconds(0.9);
+    EXPECT_EQ(settingsCalls(), 0);
+    StepSeconds(0.2);
+    EXPECT_EQ(settingsCalls(), 1);
+    EXPECT_TRUE(Engine().QuitRequested());
+    engine::Input::InjectKey(SDLK_AC_BACK, false);
+}
+
+}  // namespace
