@@ -64,6 +64,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         const std::string* text = nullptr;
         if (flag == "--headless") {
             line.engine.headless = true;
+            // Nobody watches a headless run: only the frames it saves are drawn.
+            line.engine.drawOnlySavedFrames = true;
         } else if (flag == "--gallery") {
             line.gallery = true;
         } else if (flag == "--test-scene") {

@@ -136,7 +136,8 @@ public:
 
     // Worker side.
     void Queue(ChannelAnimation* animation) {
-        if (!animation) return;
+        // Media decoded on this worker are in already; only those left to the main thread are waited for.
+        if (!animation || animation->FinishedLoading()) return;
         {
             std::lock_guard lock(mutex_);
             if (cancelled_) return;

@@ -32,6 +32,11 @@ void Worker::JoinAll() {
     for (auto& thread : threads) thread.join();
 }
 
+bool Worker::AllJoined() {
+    std::lock_guard lock(g_mutex);
+    return g_threads.empty();
+}
+
 int Worker::Running() {
     return g_running.load();
 }

@@ -13,6 +13,8 @@ class Worker {
 public:
     static void Launch(std::function<void()> work);
     static void JoinAll();
+    // No worker has been launched since the last JoinAll.
+    static bool AllJoined();
     static int Running();
 
     // Runs fn on a worker; the task finishes on the main thread with fn's result or failure.

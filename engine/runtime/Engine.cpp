@@ -46,8 +46,11 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
 }
 
 Engine::~Engine() {
-    Worker::JoinAll();
-    MainThread::RunPending();
+    // What a finished worker posts may launch another (a sound decoded once its package is read).
+    do {
+        Worker::JoinAll();
+        MainThread::RunPending();
+    } while (!Worker::AllJoined());
     scene_.reset();
     TweenManager::Instance().Reset();
     renderer_.reset();
@@ -240,8 +243,20 @@ void Engine::WaitForFrameRate() {
 }
 
 int Engine::Run() {
-    while (!quit_) Step();
+    while (!quit_) {
+        Step();
+        KeepPaceWithWorkers();
+    }
     return exitCode_;
+}
+
+// A fixed-step run outpaces real time; while a worker runs, each frame takes at least its step, so the
+// work a worker does (loading the channels) lasts as long in the run's time as it would on a device.
+void Engine::KeepPaceWithWorkers() {
+    if (settings_.fixedStep <= 0 || Worker::Running() == 0) return;
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+    if (spent < settings_.fixedStep) SDL_Delay(static_cast<Uint32>((settings_.fixedStep - spent) * 1000));
 }
 
 void Engine::Quit(int exitCode) {

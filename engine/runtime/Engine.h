@@ -63,6 +63,7 @@ private:
     void Draw();
     void SaveDueScreenshots();
     void WaitForFrameRate();
+    void KeepPaceWithWorkers();
 
     EngineSettings settings_;
     bool ok_ = false;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Worker.h"
 #include "engine/media/Texture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -101,6 +104,30 @@ TEST_F(EngineDrawTest, StretchedPanelsBlendTheirTintAndInvisibleAreasDrawNothing
     EXPECT_NEAR(middle.g, 0.8 * 0.5 * 255, 2);
     EXPECT_NEAR(middle.b, 1.0 * 0.5 * 255, 2);
     EXPECT_EQ(after->Pixel(1, 1), glm::u8vec4(0, 0, 0, 255)) << "outside the panel";
+}
+
+}  // namespace
+
+namespace {
+
+// A worker whose result, handed to the main thread, launches another: stopping the engine waits for both.
+TEST(EngineStopTest, StoppingJoinsWorkersLaunchedByWhatEarlierWorkersPosted) {
+    testsupport::TempDir dataDir;
+    engine::EngineSettings settings;
+    settings.headless = true;
+    settings.width = 108;
+    settings.height = 192;
+    settings.dataDir = dataDir.Path();
+    std::atomic<bool> secondRan = false;
+    {
+        engine::Engine engine(settings);
+        engine::Worker::Launch([&secondRan] {
+            engine::MainThread::Post(
+                [&secondRan] { engine::Worker::Launch([&secondRan] { secondRan = true; }); });
+        });
+    }
+    EXPECT_TRUE(secondRan);
+    EXPECT_TRUE(engine::Worker::AllJoined());
 }
 
 }  // namespace
