@@ -124,13 +124,7 @@ engine::Routine AppHandler::_ClickedChannel() {
     }
     HideTag(0);
     co_await engine::WaitForSeconds(kOpenDelay);
-    OpenChannelView();
-}
-
-// Where the channel view takes over the tap; it has no open operation yet.
-void AppHandler::OpenChannelView() {
-    engine::Log::Warning("AppHandler: the channel view cannot open " +
-                         (channel_ ? channel_->info->name : std::string("a channel")) + " yet");
+    ChannelController::OpenChannel(*this);
 }
 
 bool AppHandler::Draw(Channel& channel) {

@@ -75,7 +75,6 @@ protected:
 private:
     engine::Routine _MouseEnter();
     engine::Routine _ClickedChannel();
-    void OpenChannelView();
     // Two fingers on the tile, or both mouse buttons held over it.
     bool IsLiftGestureHeld() const;
     static void RemindOfHolding();

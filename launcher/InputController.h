@@ -29,19 +29,11 @@ public:
     static glm::vec4 GetCursorColor(int index);
     static void RefreshCursorSize();
 
-    engine::RectTransform* MainCursor() const {
-        return mainCursor_.Get();
-    }
-    engine::Node* CursorHolder() const {
-        return cursorHolder_.Get();
-    }
-    engine::Node* CursorTemplate() const {
-        return cursorTemplate_.Get();
-    }
+    engine::RectTransform* MainCursor() const { return mainCursor_.Get(); }
+    engine::Node* CursorHolder() const { return cursorHolder_.Get(); }
+    engine::Node* CursorTemplate() const { return cursorTemplate_.Get(); }
     void SetMainCursor(engine::RectTransform* cursor);
-    void SetIndexColors(std::vector<glm::vec4> colors) {
-        indexColors_ = std::move(colors);
-    }
+    void SetIndexColors(std::vector<glm::vec4> colors) { indexColors_ = std::move(colors); }
     // The cursors' scale for the camera's size now.
     float CursorScale() const;
 

@@ -11,14 +11,16 @@ namespace {
 
 std::unique_ptr<PhoneBridge> g_installed;
 
-// Made on first use: the Android form takes its Java handles then.
+// Made on first use: the Android form takes its Java handles then, and keeps them until the process
+// ends (never destroyed, as Java may be gone by the time static objects are).
 PhoneBridge& PlatformBridge() {
 #ifdef __ANDROID__
-    static AndroidPhoneBridge bridge;
+    static auto* bridge = new AndroidPhoneBridge;
+    return *bridge;
 #else
     static DesktopPhoneBridge bridge;
-#endif
     return bridge;
+#endif
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
-#include "engine/platform/Input.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -395,26 +394,6 @@ TEST_F(ChannelTileTest, TheHoldReminderShowsOnceAndOnlyOnAPhone_SimulatedPhone) 
     EXPECT_EQ(hover(), 1);
     EXPECT_EQ(engine::Prefs::GetInt(AppHandler::kHasTriedHoldingKey, 0), 1);
     EXPECT_EQ(hover(), 0) << "once per installation";
-}
-
-TEST_F(ChannelTileTest, ATapWithASecondFingerDownDoesNotOpenTheChannel) {
-    AppHandler* tile = AppController::InsertChannel(MakeChannel("Maps", 0, 1, 0));
-    ASSERT_NE(tile, nullptr);
-    Step();
-    for (int fingers : {2, 1}) {
-        engine::LogCapture log;
-        for (int id = 0; id < fingers; ++id)
-            engine::Input::InjectTouch(id, engine::Touch::Phase::Began, At(100.0f + 50.0f * id, 100));
-        Step();
-        tile->ClickedChannel();
-        StepSeconds(0.15);
-        bool opening = log.Contains("cannot open Maps");
-        EXPECT_EQ(opening, fingers == 1) << fingers << " fingers";
-        EXPECT_EQ(tile->Border()->Color().a == 0, fingers == 1) << fingers << " fingers";
-        for (int id = 0; id < fingers; ++id)
-            engine::Input::InjectTouch(id, engine::Touch::Phase::Ended, At(100.0f + 50.0f * id, 100));
-        Step();
-    }
 }
 
 // Screen shapes in pixels, a quarter of their real size, and the tiles a page of each holds.

@@ -251,6 +251,22 @@ TEST_F(LiftChannelTest, OneButtonAloneDoesNotLiftAndTheTilesNoLongerLightWhileLi
     EXPECT_FALSE(other->appHandler->IsBeingHovered());
 }
 
+TEST_F(LiftChannelTest, ATapWithASecondFingerDownDoesNotOpenTheChannel) {
+    Channel* channel = Place("Maps", 0, 1, 0);
+    ASSERT_NE(channel, nullptr);
+    for (int fingers : {2, 1}) {
+        for (int id = 0; id < fingers; ++id)
+            engine::Input::InjectTouch(id, engine::Touch::Phase::Began, At(100.0f + 50.0f * id, 100));
+        Step();
+        channel->appHandler->ClickedChannel();
+        StepSeconds(0.15);
+        EXPECT_EQ(ChannelController::CurrentChannel() == channel, fingers == 1) << fingers << " fingers";
+        for (int id = 0; id < fingers; ++id)
+            engine::Input::InjectTouch(id, engine::Touch::Phase::Ended, At(100.0f + 50.0f * id, 100));
+        Step();
+    }
+}
+
 TEST_F(LiftChannelTest, AChannelOnAPageThatNoLongerExistsKeepsItsFileAndTheRestIsPlaced) {
     engine::LogCapture log;
     Channel* lost = Place("Faraway", 9, 0, 0);
