@@ -1,11 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "animations/MovementAnimation.h"
 #include "animations/ScrollAnimation.h"
 #include "animations/SizeAnimation.h"
+#include "bench/AllocationCounter.h"
 #include "channels/AppHandler.h"
 #include "channels/AppInfo.h"
 #include "channels/Channel.h"
@@ -30,24 +28,6 @@
 #include "engine/runtime/EngineSettings.h"
 #include "support/LayoutProperties.h"
 #include "support/MediaGifWriter.h"
-
-// Every allocation of this benchmark binary is counted, so a benchmark can report how many its timed
-// part made.
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -156,12 +136,12 @@ struct PlaybackScene {
 void BM_PlaybackFrame200Tiles(benchmark::State& state) {
     PlaybackScene scene;
     long long frames = 0;
-    const long long allocationsBefore = g_allocations.load();
+    const long long allocationsBefore = AllocationCounter::Count();
     for (auto _ : state) {
         scene.engine->Step();
         ++frames;
     }
-    const long long allocations = g_allocations.load() - allocationsBefore;
+    const long long allocations = AllocationCounter::Count() - allocationsBefore;
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["holders"] = static_cast<double>(kPages * kTilesPerPage * kLayers);
 }
