@@ -4,8 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include <SDL.h>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "animations/AnimationController.h"
@@ -148,6 +146,7 @@ void AppController::RemapReferences(const engine::CloneMap& map) {
 // The frame rate follows the display up to 144 frames a second; a phone's drag threshold grows with its
 // screen's density so that a finger resting on a tile still taps it.
 void AppController::SetUpDisplay() {
+    engine::Time::SetVSync(true);
     engine::Time::SetTargetFrameRate(std::min(DisplayRefreshRate(), kMaxFrameRate));
     RefreshScale();
     if (!engine::Platform::IsPhone()) return;
@@ -159,11 +158,7 @@ void AppController::SetUpDisplay() {
 
 // The display's refresh rate, or the engine's current target where there is no display to ask.
 int AppController::DisplayRefreshRate() {
-    SDL_DisplayMode mode;
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetCurrentDisplayMode(0, &mode) != 0 ||
-        mode.refresh_rate <= 0)
-        return engine::Time::TargetFrameRate();
-    return mode.refresh_rate;
+    return engine::Window::DisplayRefreshRate().value_or(engine::Time::TargetFrameRate());
 }
 
 void AppController::SetUpScreens() {
@@ -189,15 +184,15 @@ void AppController::RefreshScale() {
     if (!window || window->Headless()) return;
     float scale = engine::Prefs::GetFloat(kScaleKey, 1);
     bool fullScreen = engine::Prefs::GetInt(kFullScreenKey, 0) == 1;
-    SDL_DisplayMode display;
-    if (!fullScreen && SDL_GetCurrentDisplayMode(0, &display) == 0) {
-        if (static_cast<float>(display.h) * kDisplayFit < std::floor(kWindowHeight * scale))
-            scale = static_cast<float>(display.h) / kWindowHeight * kDisplayShare;
-        else if (static_cast<float>(display.w) * kDisplayFit < std::floor(kWindowWidth * scale))
-            scale = static_cast<float>(display.w) / kWindowWidth * kDisplayShare;
+    const auto display = engine::Window::DisplaySize();
+    if (!fullScreen && display) {
+        if (static_cast<float>(display->y) * kDisplayFit < std::floor(kWindowHeight * scale))
+            scale = static_cast<float>(display->y) / kWindowHeight * kDisplayShare;
+        else if (static_cast<float>(display->x) * kDisplayFit < std::floor(kWindowWidth * scale))
+            scale = static_cast<float>(display->x) / kWindowWidth * kDisplayShare;
     }
     self->scale_ = scale;
-    SDL_SetWindowFullscreen(window->Handle(), fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window->SetFullScreen(fullScreen);
     window->Resize(static_cast<int>(kWindowWidth * scale), static_cast<int>(kWindowHeight * scale));
     engine::Prefs::SetFloat(kScaleKey, scale);
 }

@@ -17,6 +17,12 @@ glm::ivec2 FittingPortraitSize() {
     return {height * 9 / 16, height};
 }
 
+std::optional<SDL_DisplayMode> MainDisplayMode() {
+    SDL_DisplayMode mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetCurrentDisplayMode(0, &mode) != 0) return std::nullopt;
+    return mode;
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings) {
@@ -80,6 +86,22 @@ glm::ivec2 Window::PixelSize() const {
     int width = 0, height = 0;
     if (renderer_) SDL_GetRendererOutputSize(renderer_, &width, &height);
     return {width, height};
+}
+
+std::optional<int> Window::DisplayRefreshRate() {
+    const auto mode = MainDisplayMode();
+    if (!mode || mode->refresh_rate <= 0) return std::nullopt;
+    return mode->refresh_rate;
+}
+
+std::optional<glm::ivec2> Window::DisplaySize() {
+    const auto mode = MainDisplayMode();
+    if (!mode || mode->w <= 0 || mode->h <= 0) return std::nullopt;
+    return glm::ivec2(mode->w, mode->h);
+}
+
+void Window::SetFullScreen(bool fullScreen) {
+    if (window_) SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void Window::Resize(int width, int height) {

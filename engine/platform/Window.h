@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -25,6 +26,9 @@ struct WindowSettings {
 class Window {
 public:
     static std::unique_ptr<Window> Open(const WindowSettings& settings);
+    // The main display's refresh rate and size in pixels; none where there is no display to ask.
+    static std::optional<int> DisplayRefreshRate();
+    static std::optional<glm::ivec2> DisplaySize();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -35,6 +39,8 @@ public:
     SDL_Renderer* TakeRenderer();
     glm::ivec2 PixelSize() const;
     void Resize(int width, int height);
+    // Full screen at the desktop's own resolution, or back to a window.
+    void SetFullScreen(bool fullScreen);
     void SetTitle(const std::string& title);
     void Present();
 

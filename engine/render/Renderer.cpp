@@ -34,6 +34,10 @@ Renderer::~Renderer() {
     SDL_DestroyRenderer(renderer_);
 }
 
+bool Renderer::SetVSync(bool enabled) {
+    return SDL_RenderSetVSync(renderer_, enabled ? 1 : 0) == 0;
+}
+
 glm::ivec2 Renderer::OutputSize() const {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);

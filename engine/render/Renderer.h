@@ -30,6 +30,8 @@ public:
 
     SDL_Renderer* Handle() const { return renderer_; }
     glm::ivec2 OutputSize() const;
+    // Presenting waits for the display's refresh; false when the renderer cannot.
+    bool SetVSync(bool enabled);
 
     void Render(const Scene& scene);
     const RenderList& LastList() const { return list_; }

@@ -78,6 +78,7 @@ bool Engine::StartPlatform() {
     }
     WindowSettings windowSettings{settings_.title, settings_.width, settings_.height, settings_.headless,
                                   Time::VSync()};
+    vsyncApplied_ = Time::VSync();
     window_ = Window::Open(windowSettings);
     if (!window_) return false;
     renderer_ = std::make_unique<Renderer>(window_->TakeRenderer());
@@ -233,9 +234,15 @@ void Engine::SaveDueScreenshots() {
     screenshots_.clear();
 }
 
+// Vertical sync paces presenting at the display's rate; the target frame rate still caps a faster display.
 void Engine::WaitForFrameRate() {
-    if (settings_.fixedStep > 0 || settings_.headless || Time::VSync() || Time::TargetFrameRate() <= 0)
-        return;
+    if (settings_.fixedStep > 0 || settings_.headless) return;
+    if (Time::VSync() != vsyncApplied_ && renderer_) {
+        if (!renderer_->SetVSync(Time::VSync()))
+            Log::Warning(std::string("No vertical sync: ") + SDL_GetError());
+        vsyncApplied_ = Time::VSync();
+    }
+    if (Time::TargetFrameRate() <= 0) return;
     double frame = 1.0 / Time::TargetFrameRate();
     double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) /
                    static_cast<double>(SDL_GetPerformanceFrequency());

@@ -67,6 +67,8 @@ private:
 
     EngineSettings settings_;
     bool ok_ = false;
+    // What the renderer was last told about vertical sync (the window opens with Time::VSync()).
+    bool vsyncApplied_ = false;
     bool quit_ = false;
     int exitCode_ = 0;
     std::filesystem::path dataDir_;
