@@ -110,7 +110,7 @@ double Engine::NextDelta() {
     double real =
         static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = now;
-    if (settings_.fixedStep > 0) return settings_.fixedStep;
+    if (settings_.fixedStep > 0) return holdClock_ ? 0.0 : settings_.fixedStep;
     return std::clamp(real, 0.0, kMaxDelta);
 }
 
@@ -251,19 +251,28 @@ void Engine::WaitForFrameRate() {
 
 int Engine::Run() {
     while (!quit_) {
+        HoldClockForWorkers();
         Step();
-        KeepPaceWithWorkers();
     }
     return exitCode_;
 }
 
-// A fixed-step run outpaces real time; while a worker runs, each frame takes at least its step, so the
-// work a worker does (loading the channels) lasts as long in the run's time as it would on a device.
-void Engine::KeepPaceWithWorkers() {
-    if (settings_.fixedStep <= 0 || Worker::Running() == 0) return;
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) /
-                         static_cast<double>(SDL_GetPerformanceFrequency());
-    if (spent < settings_.fixedStep) SDL_Delay(static_cast<Uint32>((settings_.fixedStep - spent) * 1000));
+// A fixed-step run repeats exactly: while a worker runs (loading the channels), frames go on but its
+// clock holds still, so what the worker does takes none of the run's time however fast the machine is.
+// A worker that never ends lets the clock go after a while.
+void Engine::HoldClockForWorkers() {
+    constexpr Uint64 kLongestHoldMs = 30000;
+    const bool working = settings_.fixedStep > 0 && Worker::Running() > 0;
+    if (!working) {
+        holdingSince_ = 0;
+        holdClock_ = false;
+        return;
+    }
+    if (holdingSince_ == 0) holdingSince_ = SDL_GetTicks64();
+    holdClock_ = SDL_GetTicks64() - holdingSince_ < kLongestHoldMs;
+    if (!holdClock_) return;
+    // The worker may need this core.
+    SDL_Delay(1);
 }
 
 void Engine::Quit(int exitCode) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -63,12 +64,15 @@ private:
     void Draw();
     void SaveDueScreenshots();
     void WaitForFrameRate();
-    void KeepPaceWithWorkers();
+    void HoldClockForWorkers();
 
     EngineSettings settings_;
     bool ok_ = false;
     // What the renderer was last told about vertical sync (the window opens with Time::VSync()).
     bool vsyncApplied_ = false;
+    // A fixed-step run's clock stands still while workers run, since holdingSince_ (SDL ticks; 0: not).
+    bool holdClock_ = false;
+    std::uint64_t holdingSince_ = 0;
     bool quit_ = false;
     int exitCode_ = 0;
     std::filesystem::path dataDir_;
