@@ -33,6 +33,8 @@ struct GridScene {
         engine::Prefs::SetInt(AppController::kNumberOfPagesKey, kPages);
         quilby::MainScene::Build(engine->GetScene());
         engine->Step();
+        // The home screen as it is once the channels are loaded: the start screen gone.
+        AppController::ShowHomeScreen();
         const int perPage = AppController::maxAppsPerScreen();
         for (int page = 0; page < kPages; ++page) {
             for (int cell = 0; cell < perPage; ++cell) {
