@@ -8,35 +8,29 @@
 #include "animations/ChannelAnimation.h"
 #include "animations/OptionOf.h"
 #include "engine/core/Log.h"
+#include "support/OptionTags.h"
 
 namespace {
 
 using quilby::AnimatedImage;
 using quilby::ChannelAnimation;
 using quilby::CHANNELTYPE;
-using quilby::OptionList;
 using quilby::OptionOf;
-
-// Without a text controller a label is its own id.
-std::vector<std::string> Tags(const OptionList& options) {
-    std::vector<std::string> tags;
-    for (const auto& option : options) tags.push_back(option->tag);
-    return tags;
-}
+using testsupport::OptionTags;
 
 TEST(DocumentOptionsTest, IconsAndBannersOfferTheirOwnDocumentOptions) {
     engine::LogCapture quiet;
     ChannelAnimation icon(CHANNELTYPE::ICON);
     icon.SetupBackground();
-    EXPECT_EQ(Tags(icon.GetOptions()),
+    EXPECT_EQ(OptionTags(icon.GetOptions()),
               (std::vector<std::string>{"editor.title.animname", "editor.title.loopduration",
                                         "editor.title.bgcolor"}));
     ChannelAnimation banner(CHANNELTYPE::BANNER);
     banner.SetupBackground();
     banner.name = "Sea";
     auto options = banner.GetOptions();
-    EXPECT_EQ(Tags(options), (std::vector<std::string>{"editor.title.animname", "editor.title.bgcolor",
-                                                       "editor.title.loopaudio"}));
+    EXPECT_EQ(OptionTags(options), (std::vector<std::string>{"editor.title.animname", "editor.title.bgcolor",
+                                                             "editor.title.loopaudio"}));
 
     auto& name = static_cast<OptionOf<std::string>&>(*options[0]);
     EXPECT_EQ(name.getter(), "Sea");
@@ -64,12 +58,12 @@ TEST(DocumentOptionsTest, LayersAddTheSwitchesThatApplyToThem) {
 
     ChannelAnimation banner(CHANNELTYPE::BANNER);
     AnimatedImage& still = banner.AddImage(std::make_unique<AnimatedImage>());
-    EXPECT_EQ(Tags(still.GetOptions()), expect({}));
+    EXPECT_EQ(OptionTags(still.GetOptions()), expect({}));
 
     ChannelAnimation icon(CHANNELTYPE::ICON);
     AnimatedImage& gif = icon.AddImage(std::make_unique<AnimatedImage>());
     gif.isGif = true;
-    EXPECT_EQ(Tags(gif.GetOptions()),
+    EXPECT_EQ(OptionTags(gif.GetOptions()),
               expect({"editor.title.refreshafterend", "editor.title.freezelastframe", "editor.title.speed"}));
 
     still.initialLocalRotation = {10, 20, 30};

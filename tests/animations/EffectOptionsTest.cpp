@@ -9,20 +9,14 @@
 #include "animations/OptionOf.h"
 #include "animations/ShadowAnimation.h"
 #include "engine/core/Log.h"
+#include "support/OptionTags.h"
 
 namespace {
 
 using quilby::Option;
-using quilby::OptionList;
 using quilby::OptionOf;
 using quilby::OptionType;
-
-// Without a text controller a label is its own id, which is what these tests compare.
-std::vector<std::string> Tags(const OptionList& options) {
-    std::vector<std::string> tags;
-    for (const auto& option : options) tags.push_back(option->tag);
-    return tags;
-}
+using testsupport::OptionTags;
 
 TEST(EffectOptionsTest, EveryEffectListsTheWindowThenTheEaseThenItsOwnOptions) {
     engine::LogCapture quiet;
@@ -53,7 +47,7 @@ TEST(EffectOptionsTest, EveryEffectListsTheWindowThenTheEaseThenItsOwnOptions) {
         auto effect = kind.create();
         const auto found = expected.find(std::string(kind.classType));
         ASSERT_NE(found, expected.end()) << kind.classType;
-        EXPECT_EQ(Tags(effect->GetOptions()), found->second) << kind.classType;
+        EXPECT_EQ(OptionTags(effect->GetOptions()), found->second) << kind.classType;
     }
 }
 

@@ -6,17 +6,13 @@
 #include <string>
 
 #include "engine/media/Texture.h"
+#include "support/QuilbyRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-int RunQuilby(const std::string& arguments) {
-    std::string command = std::string(QUILBY_BINARY) + " " + arguments + " > /dev/null 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::RunQuilby;
 
 // Pixels that clearly differ between two pictures of the same size, within rows [top, bottom).
 int DifferentPixels(const engine::Texture& a, const engine::Texture& b, int top, int bottom) {

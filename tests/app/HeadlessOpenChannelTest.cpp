@@ -9,17 +9,13 @@
 #include <glm/glm.hpp>
 
 #include "engine/media/Texture.h"
+#include "support/QuilbyRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-int RunQuilby(const std::string& arguments) {
-    std::string command = std::string(QUILBY_BINARY) + " " + arguments + " > /dev/null 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::RunQuilby;
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path);

@@ -6,16 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/media/Texture.h"
+#include "support/QuilbyRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
-// Runs the quilby executable; returns its exit status.
-int RunQuilby(const std::string& arguments) {
-    std::string command = std::string(QUILBY_BINARY) + " " + arguments + " > /dev/null 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::RunQuilby;
 
 glm::vec4 PixelAt(const engine::Texture& texture, int x, int y) {
     const auto& pixels = texture.Pixels();
