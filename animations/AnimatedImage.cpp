@@ -268,6 +268,8 @@ bool AnimatedImage::DeleteAnimation(const Animation* animation) {
         std::find_if(animationList.begin(), animationList.end(),
                      [animation](const std::unique_ptr<Animation>& own) { return own.get() == animation; });
     if (found == animationList.end()) return false;
+    // What a running effect changed on the display objects ends with it.
+    (*found)->Stop();
     animationList.erase(found);
     return true;
 }
@@ -281,6 +283,7 @@ void AnimatedImage::Reset() {
     endTime = -1;
     playbackSpeed = 1;
     initialColor = {1, 1, 1, 1};
+    for (auto& animation : animationList) animation->Stop();
     animationList.clear();
 }
 

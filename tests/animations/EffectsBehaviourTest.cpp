@@ -310,6 +310,26 @@ TYPED_TEST(OffsetCopyEffectsTest, ZeroEndNeverStarts) {
     EXPECT_EQ(node->GetComponent<typename TypeParam::Component>(), nullptr);
 }
 
+// An effect deleted while it runs, alone or with the rest when the layer is reset, ends first: its copy
+// is made transparent rather than left drawn under the layer.
+TYPED_TEST(OffsetCopyEffectsTest, DeletingOrResettingEndsARunningEffect) {
+    using Component = typename TypeParam::Component;
+    engine::Node* node = this->AddHolder(this->holders);
+    auto& deleted = this->template AddEffect<typename TypeParam::Effect>(this->layer, 0, -1);
+    TypeParam::Set(deleted, {1, 0, 0, 1}, {6, -6}, 0.5f);
+    this->PlayTo(1);
+    ASSERT_NE(node->GetComponent<Component>(), nullptr);
+    ASSERT_TRUE(this->layer.DeleteAnimation(&deleted));
+    EXPECT_EQ(node->GetComponent<Component>()->EffectColor(), glm::vec4(0));
+
+    auto& reset = this->template AddEffect<typename TypeParam::Effect>(this->layer, 0, -1);
+    TypeParam::Set(reset, {0, 1, 0, 1}, {6, -6}, 0.5f);
+    this->Frame();
+    ASSERT_EQ(node->GetComponent<Component>()->EffectColor(), glm::vec4(0, 1, 0, 1));
+    this->layer.Reset();
+    EXPECT_EQ(node->GetComponent<Component>()->EffectColor(), glm::vec4(0));
+}
+
 TEST_F(EffectsBehaviourTest, FailedStartIsLoggedAndOtherEffectsRunOn) {
     engine::Node* gone = AddHolder(holders);
     engine::Destroy(gone);
