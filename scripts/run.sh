@@ -6,7 +6,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$root/build"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ $# -eq 0 ]; then
   mkdir -p "$root/out"
-  echo "run: no display here; running headless for 5 s and saving out/quilby.png"
-  exec "$root/build/app/quilby" --headless --run-for 5 --fixed-step 0.016666667 --screenshot "$root/out/quilby.png"
+  echo "run: no display here; running a first start headless (data in out/data) and saving out/quilby.png"
+  rm -rf "$root/out/data"
+  exec "$root/build/app/quilby" --headless --run-for 11 --fixed-step 0.016666667 --data-dir "$root/out/data" \
+    --input "$root/scripts/first-run.input" --screenshot "$root/out/quilby.png"
 fi
 exec "$root/build/app/quilby" "$@"
