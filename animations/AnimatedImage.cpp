@@ -110,8 +110,7 @@ void AnimatedImage::LoadGif() {
     gifFrames.clear();
     gifFrameDelays.clear();
     engine::GifAnimation decoded = engine::GifDecoder::Load(videoPath);
-    if (decoded.Empty())
-        engine::Log::Error("Error while loading gif!\nno frame could be read from " + videoPath);
+    if (!decoded.problem.empty()) engine::Log::Error("Error while loading gif!\n" + decoded.problem);
     gifFrames = std::move(decoded.frames);
     gifFrameDelays.reserve(decoded.delays.size());
     for (const float delay : decoded.delays) gifFrameDelays.push_back(GifDelaySeconds(delay));
@@ -315,7 +314,11 @@ std::unique_ptr<AnimatedImage> AnimatedImage::DeepClone(const std::filesystem::p
     copy->decompPath = decompPath;
     copy->finishedLoading = finishedLoading;
     copy->videoPath = videoPath;
-    if (image) copy->image = image->Copy();
+    if (image) {
+        copy->image = image->Copy();
+    } else if (isGif) {
+        copy->LoadGif();
+    }
     return copy;
 }
 

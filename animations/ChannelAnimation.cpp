@@ -155,7 +155,9 @@ bool ChannelAnimation::SaveImages(const std::filesystem::path& folder) const {
 bool ChannelAnimation::SaveAudio(const std::filesystem::path& folder) const {
     if (audioPath.empty()) return true;
     const std::filesystem::path source(audioPath);
-    const std::filesystem::path target = folder / (kAudioStem + source.extension().string());
+    // Loading looks for the extensions in lower case.
+    const std::filesystem::path target =
+        folder / (kAudioStem + ToLowerInvariant(source.extension().string()));
     std::error_code error;
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
     if (!error) return true;
@@ -166,12 +168,16 @@ bool ChannelAnimation::SaveAudio(const std::filesystem::path& folder) const {
 
 bool ChannelAnimation::Save(bool asCopy) {
     engine::Log::Info("Saving!");
+    // The package of the old name goes, but only once the one of the new name is written.
+    const bool renamed = !asCopy && !requestedNewName.empty() && requestedNewName != name;
+    const std::string oldPackage = GetImportedFileName();
     // A copy is a new package: the package this document came from must stay.
     if (asCopy) importedFileName.clear();
     lastEdited = DateTimeNow();
     if (!requestedNewName.empty()) name = requestedNewName;
     requestedNewName.clear();
     if (!SaveManager::SaveChannelAnimation(*this)) return false;
+    if (renamed && oldPackage != GetCurrentFileName()) SaveManager::DeleteChannelAnimationFile(oldPackage);
     if (!asCopy) {
         for (const Channel* channel : linkedChannels) channel->Save();
     }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "animations/ChannelAnimation.h"
+#include "animations/LowerCase.h"
 #include "channels/AppHandler.h"
 #include "channels/Base64.h"
 #include "channels/SaveManager.h"
@@ -144,7 +145,8 @@ void Channel::CreateID() {
 }
 
 std::string Channel::GetFileName() const {
-    return kFilePrefix + FileNamePart(info->packageName) + "_" + std::to_string(id) + kFileExtension;
+    return kFilePrefix + FileNamePart(ToLowerInvariant(info->packageName)) + "_" + std::to_string(id) +
+           kFileExtension;
 }
 
 std::optional<std::string> Channel::IconAnimation() const {

@@ -100,6 +100,14 @@ void ReadOnlineInfo(ChannelAnimation& animation, const fs::path& folder) {
     if (const auto text = ReadFile(path)) animation.onlineInfo = DeserializeOnlineInfo(*text);
 }
 
+// The work folder is named after the animation; a name of nothing but dots (or nothing) would name the
+// serialization folder itself or its parent, which emptying the work folder would then wipe.
+std::string WorkFolderName(const ChannelAnimation& animation) {
+    const std::string name = animation.GetValidFileName();
+    if (name.find_first_not_of('.') != std::string::npos) return name;
+    return "unnamed_" + std::to_string(animation.id);
+}
+
 fs::path PackagePath(const std::string& fileName, bool isTemp) {
     if (isTemp) return SaveManager::TEMP_ANIMATIONS / (kTempPrefix + fileName);
     return SaveManager::GetFolderForPackage(fileName) / fileName;
@@ -507,9 +515,8 @@ void SaveManager::DeleteChannel(const Channel& channel) {
 
 bool SaveManager::SaveChannelAnimation(ChannelAnimation& animation) {
     engine::Log::Info("Saving " + animation.name.value_or("") + "!");
-    const std::string previousFileName = animation.GetImportedFileName();
     const fs::path destination = GetZipPath(animation);
-    const fs::path workFolder = TEMP_SERIALIZE / animation.GetValidFileName();
+    const fs::path workFolder = TEMP_SERIALIZE / WorkFolderName(animation);
     if (!RecreateFolder(workFolder)) return false;
     const bool packed = WriteDocument(animation, workFolder) && animation.SaveImages(workFolder) &&
                         animation.SaveAudio(workFolder) && ZipPackage::PackFolder(workFolder, destination);
@@ -518,14 +525,17 @@ bool SaveManager::SaveChannelAnimation(ChannelAnimation& animation) {
         engine::Log::Error("Could not save the animation package " + destination.string());
         return false;
     }
-    const std::string newFileName = destination.filename().string();
-    if (previousFileName != newFileName && !animation.isTemp) DeleteChannelAnimationFile(previousFileName);
-    animation.importedFileName = newFileName;
+    animation.importedFileName = destination.filename().string();
     return true;
 }
 
 std::unique_ptr<ChannelAnimation> SaveManager::LoadChannelAnimation(const std::string& fileName,
                                                                     bool isTemp) {
+    // Channel files name their packages: only a plain file name is looked for, in its own folder.
+    if (PlainMediaName(fileName) != fileName) {
+        engine::Log::Error("The animation package name \"" + fileName + "\" is not a file name");
+        return nullptr;
+    }
     const fs::path path = PackagePath(fileName, isTemp);
     if (!FileExists(path)) return nullptr;
     if (EndsWith(fileName, ".json")) {
@@ -590,12 +600,14 @@ bool SaveManager::ImportChannelAnimation(const fs::path& path) {
     return false;
 }
 
-bool SaveManager::HasOnlineChannel(std::int64_t id, CHANNELTYPE type) {
-    return FileExists(GetSaveFolder(type) / (KindPrefix(type) + std::to_string(id) + ".zip"));
+bool SaveManager::HasOnlineChannel(const std::string& id, CHANNELTYPE type) {
+    const std::string name = KindPrefix(type) + id + ".zip";
+    return PlainMediaName(name) == name && FileExists(GetSaveFolder(type) / name);
 }
 
-bool SaveManager::HasTempChannel(std::int64_t id, CHANNELTYPE type) {
-    return FileExists(TEMP_ANIMATIONS / (kTempPrefix + KindPrefix(type) + std::to_string(id) + ".zip"));
+bool SaveManager::HasTempChannel(const std::string& id, CHANNELTYPE type) {
+    const std::string name = kTempPrefix + KindPrefix(type) + id + ".zip";
+    return PlainMediaName(name) == name && FileExists(TEMP_ANIMATIONS / name);
 }
 
 bool SaveManager::CreateFolder(const fs::path& path) {

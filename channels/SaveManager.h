@@ -66,8 +66,7 @@ public:
     static void DeleteChannel(const Channel& channel);
 
     // Writes the animation's package under its current file name, atomically: a save that fails leaves
-    // the previous package as it was. When the animation was stored under another name (it was renamed),
-    // that package is deleted once the new one is written. False, with a logged error, on failure.
+    // the previous package as it was. False, with a logged error, on failure.
     static bool SaveChannelAnimation(ChannelAnimation& animation);
     // The document of an installed package (by its file name) or, with isTemp, of a downloaded preview
     // ("temp_" + fileName in TEMP_ANIMATIONS). Null, with the failure logged, for a missing, old-format,
@@ -95,8 +94,9 @@ public:
     // Every installed package loaded, then saved again under its current name.
     static void SaveAllChannelAnimations();
 
-    static bool HasOnlineChannel(std::int64_t id, CHANNELTYPE type);
-    static bool HasTempChannel(std::int64_t id, CHANNELTYPE type);
+    // By the service's animation id; an id that would not make a plain file name is never there.
+    static bool HasOnlineChannel(const std::string& id, CHANNELTYPE type);
+    static bool HasTempChannel(const std::string& id, CHANNELTYPE type);
 
     static bool CreateFolder(const std::filesystem::path& path);
     static bool RecreateFolder(const std::filesystem::path& path);

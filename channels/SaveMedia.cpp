@@ -21,7 +21,8 @@ namespace {
 
 bool CopySourceFile(const AnimatedImage& layer, const fs::path& target) {
     std::error_code error;
-    fs::copy_file(layer.videoPath, target, error);
+    // Layers duplicated in the editor share their file and its name: the last copy is the same bytes.
+    fs::copy_file(layer.videoPath, target, fs::copy_options::overwrite_existing, error);
     if (!error) return true;
     engine::Log::Error("Could not copy " + layer.videoPath + " to " + target.string() + ": " +
                        error.message());

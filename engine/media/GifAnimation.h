@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/media/Texture.h"
@@ -11,6 +12,9 @@ namespace engine {
 struct GifAnimation {
     std::vector<std::shared_ptr<Texture>> frames;
     std::vector<float> delays;
+    // Why reading stopped before the end (the frames before stay), or why nothing was read; empty for a
+    // whole file.
+    std::string problem;
 
     bool Empty() const { return frames.empty(); }
 };

@@ -265,6 +265,8 @@ private:
 GifAnimation DecodeNamed(std::string_view bytes, const std::string& what) {
     GifReader reader(bytes);
     GifAnimation animation = reader.Read();
+    animation.problem = reader.Problem();
+    if (animation.Empty() && animation.problem.empty()) animation.problem = "it holds no image";
     if (animation.Empty()) {
         Log::Error("Could not decode the GIF " + what + ": " +
                    (reader.Problem().empty() ? std::string("it holds no image") : reader.Problem()));
@@ -285,7 +287,9 @@ GifAnimation GifDecoder::Load(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         Log::Error("Could not read the GIF " + path.string());
-        return {};
+        GifAnimation unread;
+        unread.problem = "the file " + path.string() + " cannot be read";
+        return unread;
     }
     std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     return DecodeNamed(bytes, path.string());

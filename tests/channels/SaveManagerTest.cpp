@@ -208,8 +208,8 @@ TEST_F(SaveAnimationTest, TemporaryPackageKeepsItsPrefixAndOnlineInfo) {
     ASSERT_TRUE(document);
     testsupport::ZipFiles::Write(SaveManager::TEMP_ANIMATIONS / "temp_banner_7.zip",
                                  {{"animation.json", *document}, {"onlineinfo.json", R"({"id":7})"}});
-    EXPECT_TRUE(SaveManager::HasTempChannel(7, CHANNELTYPE::BANNER));
-    EXPECT_FALSE(SaveManager::HasTempChannel(7, CHANNELTYPE::ICON));
+    EXPECT_TRUE(SaveManager::HasTempChannel("7", CHANNELTYPE::BANNER));
+    EXPECT_FALSE(SaveManager::HasTempChannel("7", CHANNELTYPE::ICON));
 
     auto loaded = SaveManager::LoadChannelAnimation("banner_7.zip", true);
     ASSERT_TRUE(loaded);
@@ -221,11 +221,43 @@ TEST_F(SaveAnimationTest, TemporaryPackageKeepsItsPrefixAndOnlineInfo) {
 
 TEST_F(SaveAnimationTest, RenamingLeavesOnePackageUnderTheNewName) {
     auto animation = MakeBanner("Sunrise");
-    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
-    animation->name = "Sunset";
-    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+    ASSERT_TRUE(animation->Save(false));
+    animation->requestedNewName = "Sunset";
+    ASSERT_TRUE(animation->Save(false));
     EXPECT_EQ(FileNames(Banners()), (std::set<std::string>{"banner_sunset_42.zip"}));
     EXPECT_EQ(animation->importedFileName, "banner_sunset_42.zip");
+    EXPECT_EQ(animation->name, "Sunset");
+}
+
+// A package stored under a name of its own (a download, a default, an import) stays when the document is
+// saved without a new name, and a copy never touches the package it was made from.
+TEST_F(SaveAnimationTest, OnlyARenameRemovesThePackageItCameFrom) {
+    auto animation = MakeBanner("Sunrise");
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+    fs::rename(Banners() / "banner_sunrise_42.zip", Banners() / "banner_9001.zip");
+    animation->importedFileName = "banner_9001.zip";
+    ASSERT_TRUE(animation->Save(false));
+    EXPECT_EQ(FileNames(Banners()), (std::set<std::string>{"banner_9001.zip", "banner_sunrise_42.zip"}));
+
+    animation->requestedNewName = "Dawn";
+    animation->id = 43;
+    ASSERT_TRUE(animation->Save(true));
+    EXPECT_EQ(FileNames(Banners()),
+              (std::set<std::string>{"banner_9001.zip", "banner_sunrise_42.zip", "banner_dawn_43.zip"}));
+}
+
+// Names of nothing but dots or spaces would name the serialization folder itself or its parent.
+TEST_F(SaveAnimationTest, NamesOfDotsOrSpacesDoNotReachTheOtherTemporaryFolders) {
+    const fs::path keep = SaveManager::TEMP_DESERIALIZE / "banner_other_1" / "clip.gif";
+    fs::create_directories(keep.parent_path());
+    WriteText(keep, "GIF89a");
+    for (const char* name : {"..", ". .", "   ", "."}) {
+        SCOPED_TRACE(name);
+        auto animation = MakeBanner(name);
+        EXPECT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+        EXPECT_TRUE(fs::is_regular_file(keep));
+        EXPECT_TRUE(fs::is_directory(SaveManager::TEMP_SERIALIZE));
+    }
 }
 
 TEST_F(SaveAnimationTest, SavingAgainOverwritesTheSameFile) {
@@ -254,9 +286,9 @@ TEST_F(SaveAnimationTest, FailedSaveLeavesThePreviousPackage) {
 TEST_F(SaveAnimationTest, FailedRenameKeepsTheOldPackage) {
     auto animation = MakeBanner("Sunrise");
     ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
-    animation->name = "Sunset";
+    animation->requestedNewName = "Sunset";
     fs::create_directories(Banners() / "banner_sunset_42.zip.tmp");
-    EXPECT_FALSE(SaveManager::SaveChannelAnimation(*animation));
+    EXPECT_FALSE(animation->Save(false));
     EXPECT_TRUE(fs::is_regular_file(Banners() / "banner_sunrise_42.zip"));
     EXPECT_EQ(animation->importedFileName, "banner_sunrise_42.zip");
 }
@@ -296,6 +328,13 @@ TEST_F(SaveAnimationTest, MissingAndOldPackagesGiveNoAnimation) {
     EXPECT_FALSE(SaveManager::LoadChannelAnimation("banner_old_1.json", false));
     EXPECT_TRUE(log.Contains("The old animations aren't supported anymore!"));
     EXPECT_FALSE(SaveManager::LoadChannelAnimation("banner_missing_1.zip", false));
+
+    // A channel file naming a package elsewhere: the package there is not read.
+    auto animation = MakeBanner("Outside");
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+    fs::copy_file(Banners() / "banner_outside_42.zip", SaveManager::SAVE_FOLDER / "banner_outside_42.zip");
+    EXPECT_FALSE(SaveManager::LoadChannelAnimation("../../banner_outside_42.zip", false));
+    EXPECT_TRUE(log.Contains("is not a file name"));
 }
 
 TEST_F(SaveAnimationTest, ImportKeepsAnExistingPackageAndChoosesTheFolderByName) {
@@ -308,11 +347,12 @@ TEST_F(SaveAnimationTest, ImportKeepsAnExistingPackageAndChoosesTheFolderByName)
     EXPECT_FALSE(SaveManager::ImportChannelAnimation(picked / "banner_sunrise_42.zip"));
     EXPECT_EQ(ReadText(SaveManager::SAVE_FOLDER_ANIMATIONS_ICONS / "icon_77.zip"), "new icon");
     EXPECT_EQ(ReadText(Banners() / "banner_sunrise_42.zip"), "mine");
-    EXPECT_TRUE(SaveManager::HasOnlineChannel(77, CHANNELTYPE::ICON));
-    EXPECT_FALSE(SaveManager::HasOnlineChannel(77, CHANNELTYPE::BANNER));
+    EXPECT_TRUE(SaveManager::HasOnlineChannel("77", CHANNELTYPE::ICON));
+    EXPECT_FALSE(SaveManager::HasOnlineChannel("77", CHANNELTYPE::BANNER));
+    EXPECT_FALSE(SaveManager::HasOnlineChannel("77/../../Icons/icon_77", CHANNELTYPE::ICON));
 
     SaveManager::DeleteChannelAnimationFile("icon_77.zip");
-    EXPECT_FALSE(SaveManager::HasOnlineChannel(77, CHANNELTYPE::ICON));
+    EXPECT_FALSE(SaveManager::HasOnlineChannel("77", CHANNELTYPE::ICON));
 }
 
 TEST_F(SaveAnimationTest, ChannelFileIsReplacedWholeAndDeleted) {
