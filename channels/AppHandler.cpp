@@ -136,7 +136,7 @@ bool AppHandler::Draw(Channel& channel) {
                            channel.info->name + " on");
         return false;
     }
-    channel_ = &channel;
+    channel_ = engine::Ref<Channel>(&channel);
     channel.appHandler = this;
     text->SetText(ShortLabel(channel.info->name));
     middle->SetSizeDelta({text->PreferredWidth(), middle->SizeDelta().y});

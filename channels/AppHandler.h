@@ -27,7 +27,7 @@ class Channel;
 
 // The tile of one channel on the home grid: its frame, the cover that darkens it while another channel
 // is lifted, and the name tag that pops up with the app's label after a short hover. The channel list
-// owns the channel and removes the tile before it lets the channel go.
+// owns the channel; a tile outliving it reads none.
 class AppHandler : public engine::ComponentOf<AppHandler, ChannelHandler>,
                    public engine::PointerEnterHandler,
                    public engine::PointerExitHandler {
@@ -53,7 +53,8 @@ public:
     // The tile's centre in world space, where the camera and the banner grow from.
     glm::vec2 GetCenter() const;
 
-    Channel* GetChannel() const { return channel_; }
+    // Null once the channel is gone.
+    Channel* GetChannel() const { return channel_.Get(); }
     engine::Node* NameTag() const { return nameTag_.Get(); }
     engine::Text* NameTagText() const { return nameTagText_.Get(); }
     engine::RectTransform* NameTagMiddle() const { return nameTagMiddle_.Get(); }
@@ -81,7 +82,7 @@ private:
     void PlayTag(std::shared_ptr<engine::Sequence> sequence);
     void KillTag();
 
-    Channel* channel_ = nullptr;
+    engine::Ref<Channel> channel_;
     engine::Ref<engine::Graphic> border_;
     engine::Ref<engine::Image> cover_;
     engine::Ref<engine::Node> nameTag_;

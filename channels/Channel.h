@@ -83,6 +83,8 @@ public:
     // The tile that shows this channel now; none while it is lifted or not placed.
     engine::Ref<AppHandler> appHandler;
 
+    const engine::Lifetime& GetLifetime() const { return lifetime_; }
+
     // The channel file's text: one JSON object without indentation.
     std::string Serialize() const;
     // A channel from a channel file's text; members the text lacks keep the constructor's values. Null,
@@ -106,6 +108,7 @@ private:
     std::optional<std::string> bannerAnimation_;
     engine::Ref<ChannelAnimation> iconLink_;
     engine::Ref<ChannelAnimation> bannerLink_;
+    engine::Lifetime lifetime_;
 };
 
 }  // namespace quilby

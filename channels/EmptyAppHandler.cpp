@@ -1,5 +1,7 @@
 #include "channels/EmptyAppHandler.h"
 
+#include <cmath>
+
 #include <string>
 
 #include "engine/assets/Assets.h"
@@ -100,7 +102,8 @@ engine::Routine EmptyAppHandler::_AnimateLines() {
     while (true) {
         if (engine::RawImage* lines = lines_.Get()) {
             glm::vec4 uv = lines->UvRect();
-            uv.y += engine::Time::deltaTime() * linesValue_;
+            // Whole texture heights look the same: the offset stays small, so its steps keep their size.
+            uv.y = std::fmod(uv.y + engine::Time::deltaTime() * linesValue_, 1.0f);
             lines->SetUvRect(uv);
         }
         co_await engine::WaitForSeconds(linesDelay_);

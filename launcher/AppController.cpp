@@ -33,6 +33,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
@@ -183,6 +184,7 @@ void AppController::RefreshScale() {
     engine::Window* window = engine ? engine->GetWindow() : nullptr;
     if (!window || window->Headless()) return;
     float scale = engine::Prefs::GetFloat(kScaleKey, 1);
+    if (!(scale > 0)) scale = 1;
     bool fullScreen = engine::Prefs::GetInt(kFullScreenKey, 0) == 1;
     const auto display = engine::Window::DisplaySize();
     if (!fullScreen && display) {
@@ -247,7 +249,8 @@ int AppController::maxAppsPerScreen() {
 
 int AppController::GetNumberOfGrids() {
     int fallback = _instance ? _instance->defaultNumberOfGrids_ : 4;
-    return std::max(1, engine::Prefs::GetInt(kNumberOfPagesKey, fallback));
+    // The settings offer up to 20; a larger number in a damaged preference file would build pages for ever.
+    return std::clamp(engine::Prefs::GetInt(kNumberOfPagesKey, fallback), 1, kMaxNumberOfGrids);
 }
 
 engine::Node* AppController::Grid(int gridNumber) const {
@@ -279,8 +282,24 @@ void AppController::RefreshGrids() {
     self->AddGridsUpTo(count);
     if (auto* rect = engine::RectTransform::Of(self->gridHolder_.Get()))
         engine::LayoutRebuilder::ForceRebuildLayoutImmediate(rect);
+    for (int g = 0; g < self->GridCount(); ++g)
+        if (engine::Node* grid = self->GridContent(g)) FitRowsIn(*grid);
     FillEmptySpaces();
     ChangeGrid(0, true, 0);
+}
+
+// A page has a row for every 435 units of screen height, but on some screen shapes the room between the
+// top and the clock bar is less than that many rows of full tiles: the rows get shorter rather than run
+// into the clock.
+void AppController::FitRowsIn(engine::Node& grid) {
+    auto* layout = grid.GetComponent<engine::GridLayoutGroup>();
+    const engine::RectTransform* rect = engine::RectTransform::Of(&grid);
+    const int rows = maxAppsPerScreen() / 2;
+    if (!layout || !rect || rows <= 0) return;
+    const float room =
+        (rect->Size().y - layout->Spacing().y * static_cast<float>(rows - 1)) / static_cast<float>(rows);
+    const glm::vec2 cell = layout->CellSize();
+    if (room < cell.y) layout->SetCellSize({cell.x, std::max(room, 1.0f)});
 }
 
 void AppController::RemoveGridsFrom(int count) {
@@ -358,10 +377,6 @@ void AppController::DestroyEmptyChannel(int gridNumber, int x, int y) {
     engine::Destroy(tile);
 }
 
-bool AppController::IsChannelTile(const engine::Node& tile) {
-    return !tile.IsDestroyed() && tile.GetComponent<AppHandler>();
-}
-
 AppHandler* AppController::InsertChannel(Channel& channel) {
     AppController* self = Instance("InsertChannel");
     if (!self) return nullptr;
@@ -374,13 +389,12 @@ AppHandler* AppController::InsertChannel(Channel& channel) {
                            where + ")");
         return nullptr;
     }
-    int cell = channel.CellIndex();
-    int cells = CellCount(*grid);
-    bool onThisScreen = cell >= 0 && cell < cells;
-    if (onThisScreen && IsChannelTile(*grid->Child(cell))) {
-        engine::Log::Info("There are 2 (or more!) channels in the position:\n" + where);
-        return nullptr;
-    }
+    // A cell outside the two columns, or above the first row, counts as one beyond this screen's rows.
+    const int cells = CellCount(*grid);
+    const bool inColumns = channel.xPosition == 0 || channel.xPosition == 1;
+    const bool onThisScreen =
+        inColumns && channel.yPosition >= 0 && channel.yPosition < cells && channel.CellIndex() < cells;
+    const int cell = onThisScreen ? channel.CellIndex() : cells;
     engine::Node* tile = engine::Layouts::Instantiate(kHomeLayout, kChannelTileTemplate, grid);
     auto* handler = tile ? tile->GetComponent<AppHandler>() : nullptr;
     if (!handler || !handler->Draw(channel)) {
@@ -494,6 +508,7 @@ void AppController::LiftChannel(AppHandler& appHandler) {
     if (!self || !channel || self->RefusesLift()) return;
     self->currentLiftingChannel_ = channel;
     channel->UnlinkAnimations();
+    channel->appHandler = nullptr;
     engine::Node* tile = appHandler.GetNode();
     tile->SetAsLastSibling();
     engine::Destroy(tile);

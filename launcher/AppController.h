@@ -39,6 +39,7 @@ public:
     static constexpr const char* kTypeName = "AppController";
     static constexpr const char* kHomeLayout = "layouts/home.json";
     static constexpr const char* kNumberOfPagesKey = "NumberOfPages";
+    static constexpr int kMaxNumberOfGrids = 20;
     static constexpr const char* kFirstTimeOpeningKey = "FirstTimeOpening";
     static constexpr const char* kMessagingAppKey = "messaging_app";
     static constexpr const char* kScaleKey = "Scale";
@@ -130,8 +131,8 @@ private:
     static AppController* Instance(const char* operation);
     static int CellCount(const engine::Node& grid);
     static int CellIndex(int x, int y) { return x + 2 * y; }
-    static bool IsChannelTile(const engine::Node& tile);
     engine::Routine _ChangeGrid(int grid, float duration);
+    static void FitRowsIn(engine::Node& grid);
     void RemoveGridsFrom(int count);
     void AddGridsUpTo(int count);
     void ClearHoverOn(int gridNumber);

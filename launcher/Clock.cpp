@@ -89,7 +89,11 @@ void Clock::BindMessagesButton() {
     engine::Node* bar = GetNode()->Parent();
     engine::Node* node = bar ? bar->Find(kMessagesButton) : nullptr;
     auto* button = node ? node->GetComponent<engine::Button>() : nullptr;
-    if (!button) return;
+    if (!button) {
+        engine::Log::Error(std::string("The clock bar has no button \"") + kMessagesButton +
+                           "\" beside the clock");
+        return;
+    }
     button->onClick.AddListener([] { AppController::OnClickMessages(); });
     button->onLongPress.AddListener([] { AppController::OnHoldMessages(); });
 }

@@ -17,6 +17,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "launcher/AppController.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -124,6 +125,23 @@ TEST_F(ChannelPlacementTest, SavedAnimationsAreKeptSortedByNameAndLookedUpByFile
     EXPECT_EQ(ChannelController::GetTempChannelAnimation("icon_42.zip"), temp);
     EXPECT_EQ(ChannelController::GetOrLoadChannelAnimation("icon_42.zip", false, true), temp);
     EXPECT_EQ(ChannelController::GetLoadedChannelAnimation("icon_42.zip"), nullptr);
+}
+
+// A tap hides the tile's frame while its channel opens; closing the channel tints it back to white,
+// which its faint group shows as the frame it was.
+TEST_F(ChannelPlacementTest, TheTilesFrameHidesWhileItsChannelIsOpenAndComesBackAfter) {
+    Channel* channel = ChannelController::SetupChannel(MakeChannel("Mail", 0, 0, 0));
+    ASSERT_NE(channel, nullptr);
+    quilby::AppHandler* tile = channel->appHandler.Get();
+    quilby::AppController::ShowHomeScreen();
+    tile->ClickedChannel();
+    StepSeconds(1.0);
+    ASSERT_EQ(ChannelController::CurrentChannel(), channel);
+    EXPECT_FLOAT_EQ(tile->Border()->Color().a, 0);
+    ChannelController::CloseChannel();
+    StepSeconds(0.6);
+    EXPECT_EQ(ChannelController::CurrentChannel(), nullptr);
+    EXPECT_EQ(tile->Border()->Color(), glm::vec4(1));
 }
 
 }  // namespace

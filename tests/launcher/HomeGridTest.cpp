@@ -290,17 +290,27 @@ TEST_F(ChannelTileTest, AChannelTakesItsCellFromTheEmptyTileThere) {
     EXPECT_FALSE(tile->NameTag()->ActiveSelf()) << "made with its tag hidden";
 }
 
-TEST_F(ChannelTileTest, AChannelOnAnOccupiedCellOrAMissingPageIsRefused) {
-    ASSERT_NE(AppController::InsertChannel(MakeChannel("First", 0, 1, 0)), nullptr);
-    Step();
+TEST_F(ChannelTileTest, AChannelOnAMissingPageGetsNoTile) {
     engine::LogCapture log;
-    EXPECT_EQ(AppController::InsertChannel(MakeChannel("Second", 0, 1, 0)), nullptr);
-    EXPECT_TRUE(log.Contains("There are 2 (or more!) channels in the position:\nGrid=0, X=1, Y=0"));
     EXPECT_EQ(AppController::InsertChannel(MakeChannel("Far", 7, 0, 0)), nullptr);
     EXPECT_TRUE(log.Contains("there is no page for Far"));
     Step();
     EXPECT_EQ(Grid().GridContent(0)->ChildCount(), 8);
-    EXPECT_EQ(Grid().GridContent(0)->Child(1)->GetComponent<AppHandler>()->GetChannel()->info->name, "First");
+}
+
+// Saved on a taller screen, in reverse order, or in a column this grid does not have: each goes after
+// the page's last tile, in the order placed, and no tile of this screen gives way.
+TEST_F(ChannelTileTest, ChannelsBeyondThisScreensCellsFollowThePagesLastTile) {
+    AppHandler* right = AppController::InsertChannel(MakeChannel("Right", 2, 1, 4));
+    AppHandler* left = AppController::InsertChannel(MakeChannel("Left", 2, 0, 4));
+    AppHandler* odd = AppController::InsertChannel(MakeChannel("Odd", 2, 3, 0));
+    AppHandler* above = AppController::InsertChannel(MakeChannel("Above", 2, 0, -1));
+    ASSERT_TRUE(right && left && odd && above);
+    Step();
+    EXPECT_EQ(Grid().GridContent(2)->ChildCount(), 12);
+    EXPECT_EQ(Grid().EmptyChannels(2).size(), 8u);
+    for (int index = 0; index < 8; ++index)
+        EXPECT_NE(Grid().GridContent(2)->Child(index)->GetComponent<EmptyAppHandler>(), nullptr) << index;
 }
 
 TEST_F(ChannelTileTest, AChannelInARowBeyondThisScreensRowsGoesAfterThePagesLastTile) {
@@ -430,7 +440,9 @@ TEST_P(HomeGridShapeTest, APageHoldsTwoTilesARowAndAsManyRowsAsTheScreenFitsAbov
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HomeGridShapeTest,
-                         ::testing::Values(Shape{270, 480, 8}, Shape{270, 600, 10}, Shape{300, 400, 6}),
+                         ::testing::Values(Shape{270, 480, 8}, Shape{270, 600, 10}, Shape{300, 400, 6},
+                                           // Shapes whose rows of full tiles would reach the clock bar.
+                                           Shape{216, 270, 6}, Shape{270, 435, 8}),
                          [](const ::testing::TestParamInfo<Shape>& shape) {
                              return std::to_string(shape.param.width) + "x" +
                                     std::to_string(shape.param.height);
