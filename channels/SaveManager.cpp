@@ -1,11 +1,9 @@
 #include "channels/SaveManager.h"
 
-#include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <exception>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -131,89 +129,14 @@ bool IsEscapeHeld() {
 
 }  // namespace
 
-// What the loading worker and the main thread share while the channels' media come in. The worker
-// queues a question per animation as it reads the channels and, before the hand-over, blocks until
-// every one is answered: the main thread answers each once the animation's media are in (or it has
-// waited long enough). A round trip per channel would cost the worker a frame each. While it waits the
-// main thread beats every frame, so the worker can tell a busy main thread from one that no longer runs
-// frames (the engine joins its workers before it stops the scene). Cancelling lets the worker go at once.
-class SaveManager::MediaWait : public std::enable_shared_from_this<MediaWait> {
+// Set when the loading is stopped: the worker leaves at its next channel.
+class SaveManager::LoadingStop {
 public:
-    // Without a beat for this long the main thread counts as stopped.
-    static constexpr std::chrono::milliseconds kStallLimit{3000};
-
-    // Worker side.
-    void Queue(ChannelAnimation* animation) {
-        // Media decoded on this worker are in already; only those left to the main thread are waited for.
-        if (!animation || animation->FinishedLoading()) return;
-        {
-            std::lock_guard lock(mutex_);
-            if (cancelled_) return;
-            ++asked_;
-        }
-        engine::MainThread::Post(
-            [self = shared_from_this(), animation, alive = animation->GetLifetime().Watch()] {
-                self->Beat();
-                SaveManager* host = SaveManager::_instance;
-                if (alive.expired() || !host || !host->IsActiveAndEnabled() || self->Cancelled()) {
-                    self->Answer();
-                    return;
-                }
-                host->StartRoutine(host->_WaitForMedia(animation, alive, self));
-            });
-    }
-    void AwaitAll() {
-        using Clock = std::chrono::steady_clock;
-        std::unique_lock lock(mutex_);
-        std::uint64_t seenBeats = beats_;
-        auto lastBeat = Clock::now();
-        while (answered_ < asked_ && !cancelled_) {
-            changed_.wait_for(lock, kPoll);
-            if (beats_ != seenBeats) {
-                seenBeats = beats_;
-                lastBeat = Clock::now();
-            } else if (Clock::now() - lastBeat >= kStallLimit) {
-                engine::Log::Warning(
-                    "The main thread runs no frames: the channels are handed over without "
-                    "waiting for their media");
-                return;
-            }
-        }
-    }
-    bool Cancelled() {
-        std::lock_guard lock(mutex_);
-        return cancelled_;
-    }
-
-    // Main-thread side.
-    void Beat() {
-        std::lock_guard lock(mutex_);
-        ++beats_;
-    }
-    void Answer() {
-        {
-            std::lock_guard lock(mutex_);
-            ++answered_;
-        }
-        changed_.notify_all();
-    }
-    void Cancel() {
-        {
-            std::lock_guard lock(mutex_);
-            cancelled_ = true;
-        }
-        changed_.notify_all();
-    }
+    void Stop() { stopped_ = true; }
+    bool Stopped() const { return stopped_; }
 
 private:
-    static constexpr std::chrono::milliseconds kPoll{20};
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool cancelled_ = false;
-    std::uint64_t beats_ = 0;
-    std::uint64_t asked_ = 0;
-    std::uint64_t answered_ = 0;
+    std::atomic<bool> stopped_ = false;
 };
 
 // The worker's result: the channels read, and whether the folder held any channel file at all.
@@ -239,7 +162,6 @@ void SaveManager::SetupPaths(const fs::path& dataFolder) {
 
 void SaveManager::ReadProperties(const engine::PropertyReader& reader) {
     simulateFirstLoad = reader.Bool("simulateFirstLoad", simulateFirstLoad);
-    mediaWaitSeconds = reader.Float("mediaWaitSeconds", mediaWaitSeconds);
 }
 
 void SaveManager::Awake() {
@@ -299,10 +221,10 @@ void SaveManager::WatchEscapeHold() {
     if (wasBelow && escapeHeldFor_ >= kEscapeHoldSeconds) AndroidLinker::OpenPhoneLauncherSettings();
 }
 
-// The routines stop with this object: a waiting worker is let go, and nothing is handed over.
+// The routines stop with this object: the worker stops reading, and nothing is handed over.
 void SaveManager::CancelLoading() {
-    if (mediaWait_) mediaWait_->Cancel();
-    mediaWait_.reset();
+    if (loadingStop_) loadingStop_->Stop();
+    loadingStop_.reset();
     if (!isLoadingApps) return;
     isLoadingApps = false;
     engine::Log::Warning("Loading the channels was stopped");
@@ -328,12 +250,12 @@ Channel::AnimationLookup SaveManager::CacheLookup() {
 }
 
 engine::Routine SaveManager::_LoadAllChannels() {
-    auto wait = std::make_shared<MediaWait>();
-    mediaWait_ = wait;
+    auto stop = std::make_shared<LoadingStop>();
+    loadingStop_ = stop;
     Channel::AnimationLookup lookup = animationLookup_ ? animationLookup_ : CacheLookup();
-    auto task = engine::Worker::Run([lookup, wait] { return ReadAllChannels(lookup, wait); });
+    auto task = engine::Worker::Run([lookup, stop] { return ReadAllChannels(lookup, *stop); });
     co_await task;
-    mediaWait_.reset();
+    loadingStop_.reset();
     std::shared_ptr<LoadedChannels> loaded;
     try {
         loaded = task.Result();
@@ -350,9 +272,11 @@ engine::Routine SaveManager::_LoadAllChannels() {
     }
 }
 
-// Runs on the worker. Progress goes to the start screen through the main thread, in order.
+// Runs on the worker. Progress goes to the start screen through the main thread, in order. The packages'
+// pictures and GIF frames are decoded here too, so every animation has finished loading when its channel
+// is read (their sounds follow on the main thread, which nothing waits for).
 std::shared_ptr<SaveManager::LoadedChannels> SaveManager::ReadAllChannels(
-    const Channel::AnimationLookup& lookup, const std::shared_ptr<MediaWait>& wait) {
+    const Channel::AnimationLookup& lookup, const LoadingStop& stop) {
     engine::Log::Info("Searching for channels at " + SAVE_FOLDER_CHANNELS.string() + "...");
     const std::vector<fs::path> files = FilesWithExtension(SAVE_FOLDER_CHANNELS, ".json");
     const int size = static_cast<int>(files.size());
@@ -361,7 +285,7 @@ std::shared_ptr<SaveManager::LoadedChannels> SaveManager::ReadAllChannels(
     loaded->fileCount = files.size();
     int number = 1;
     for (const fs::path& path : files) {
-        if (wait->Cancelled()) break;
+        if (stop.Stopped()) break;
         engine::Log::Info("Loading channel " + path.string() + "...");
         engine::MainThread::Post([number, size] { WarningController::SetProgress(number, size); });
         std::unique_ptr<Channel> channel = ReadChannel(path, lookup);
@@ -370,12 +294,8 @@ std::shared_ptr<SaveManager::LoadedChannels> SaveManager::ReadAllChannels(
             engine::Log::Error("Unable to load channel!");
             continue;
         }
-        // Their GIFs, sounds and document fix-ups are steps posted to the main thread.
-        wait->Queue(channel->IconAnimationLink());
-        wait->Queue(channel->BannerAnimationLink());
         loaded->channels.push_back(std::move(channel));
     }
-    wait->AwaitAll();
     return loaded;
 }
 
@@ -389,20 +309,6 @@ std::unique_ptr<Channel> SaveManager::ReadChannel(const fs::path& path,
     std::unique_ptr<Channel> channel = Channel::Deserialize(*text);
     if (channel) channel->ResolveAnimations(lookup);
     return channel;
-}
-
-engine::Routine SaveManager::_WaitForMedia(ChannelAnimation* animation, std::weak_ptr<const void> alive,
-                                           std::shared_ptr<MediaWait> wait) {
-    const double giveUpAt = engine::Time::time() + mediaWaitSeconds;
-    while (!alive.expired() && !animation->FinishedLoading()) {
-        if (engine::Time::time() >= giveUpAt) {
-            engine::Log::Warning("Stopped waiting for the media of " + animation->GetImportedFileName());
-            break;
-        }
-        wait->Beat();
-        co_await engine::WaitFrame();
-    }
-    wait->Answer();
 }
 
 void SaveManager::AskToRestart() {

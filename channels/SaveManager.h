@@ -55,8 +55,6 @@ public:
     static constexpr const char* kDefaultsRoot = "defaults/";
     // Holding back, menu or escape this long while the channels load opens the phone's launcher settings.
     static constexpr float kEscapeHoldSeconds = 1;
-    // Engine seconds the loading waits for one animation's media before it goes on without them.
-    static constexpr float kDefaultMediaWaitSeconds = 15;
 
     // Sets every path of the folder table from the data folder.
     static void SetupPaths(const std::filesystem::path& dataFolder);
@@ -107,7 +105,6 @@ public:
     std::vector<DefaultChannelScript> defaultChannels;
     // True from the start of LoadAllChannels until the channels are handed over.
     bool isLoadingApps = false;
-    float mediaWaitSeconds = kDefaultMediaWaitSeconds;
 
     // Where loading finds a channel's animations; the channel controller's cache unless set.
     void SetAnimationLookup(Channel::AnimationLookup lookup) { animationLookup_ = std::move(lookup); }
@@ -121,17 +118,15 @@ protected:
     void OnDestroy() override;
 
 private:
-    class MediaWait;
+    class LoadingStop;
     struct LoadedChannels;
 
     static Channel::AnimationLookup CacheLookup();
     static std::shared_ptr<LoadedChannels> ReadAllChannels(const Channel::AnimationLookup& lookup,
-                                                           const std::shared_ptr<MediaWait>& wait);
+                                                           const LoadingStop& stop);
     static std::unique_ptr<Channel> ReadChannel(const std::filesystem::path& path,
                                                 const Channel::AnimationLookup& lookup);
     engine::Routine _LoadAllChannels();
-    engine::Routine _WaitForMedia(ChannelAnimation* animation, std::weak_ptr<const void> alive,
-                                  std::shared_ptr<MediaWait> wait);
     void AskToRestart();
     void FinishChannelsLoad(std::vector<std::unique_ptr<Channel>> channels);
     void CancelLoading();
@@ -148,7 +143,7 @@ private:
     static void CopyDefaultFile(const std::string& assetPath, const std::filesystem::path& destination);
 
     Channel::AnimationLookup animationLookup_;
-    std::shared_ptr<MediaWait> mediaWait_;
+    std::shared_ptr<LoadingStop> loadingStop_;
     float escapeHeldFor_ = 0;
 };
 

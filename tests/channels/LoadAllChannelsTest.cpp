@@ -3,9 +3,12 @@
 #include <SDL_keycode.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "animations/AnimatedImage.h"
@@ -226,65 +229,43 @@ TEST_F(LoadAllChannelsTest, AnEmptyChannelFolderAsksWhetherToRestart_SimulatedPh
     }
 }
 
-// A document whose layer never finishes loading, as if its main-thread step never came.
-class StalledMediaTest : public LoadAllChannelsTest {
+// Loading held up on its worker: the first channel's icon look-up waits until the test lets it go.
+class HeldLoadingTest : public LoadAllChannelsTest {
 protected:
-    StalledMediaTest() {
-        stalled_.AddImage(std::make_unique<quilby::AnimatedImage>());
+    HeldLoadingTest() {
         storage->SetAnimationLookup([this](const std::string& name) -> ChannelAnimation* {
-            return name == "icon_stalled_1.zip" ? &stalled_ : nullptr;
+            while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return name == "icon_held_1.zip" ? &held_ : nullptr;
         });
-        storage->mediaWaitSeconds = 0.5f;
-        WriteChannel("first", 0, 0, 0, "icon_stalled_1.zip");
+        WriteChannel("first", 0, 0, 0, "icon_held_1.zip");
         WriteChannel("second", 0, 1, 0);
     }
-    // Lets a worker that still waits go before the fixture joins it.
-    ~StalledMediaTest() override {
-        stalled_.images[0]->finishedLoading = true;
-        Step(2);
+    // The worker must not outlive the fixture.
+    ~HeldLoadingTest() override { Release(); }
+    void Release() {
+        released_ = true;
+        engine::Worker::JoinAll();
     }
 
-    ChannelAnimation stalled_{quilby::CHANNELTYPE::ICON};
+    ChannelAnimation held_{quilby::CHANNELTYPE::ICON};
+    std::atomic<bool> released_ = false;
 };
 
-TEST_F(StalledMediaTest, TheWaitGivesUpAfterItsLimitAndTheChannelsStillLoad) {
+TEST_F(HeldLoadingTest, TheHomeScreenWaitsForTheWorkerAndStorageGoingAwayStopsIt) {
     engine::LogCapture log;
     StartLoading();
-    StepSeconds(0.3);
-    EXPECT_FALSE(LoadingEnded());
-    ASSERT_TRUE(StepUntil([this] { return LoadingEnded(); }, 120));
-    EXPECT_EQ(ChannelController::LoadedChannels().size(), 2u);
-    EXPECT_TRUE(log.Contains("Stopped waiting for the media of"));
-}
-
-TEST_F(StalledMediaTest, DestroyingStorageLetsAWaitingWorkerGoAtOnce) {
-    storage->mediaWaitSeconds = 1000;
-    engine::LogCapture log;
-    StartLoading();
-    StepSeconds(0.3);
+    StepSeconds(0.5);
+    EXPECT_FALSE(LoadingEnded()) << "the worker is still reading";
     engine::Destroy(storage);
     Step();
-    engine::Worker::JoinAll();
+    Release();
+    Step(2);
     EXPECT_TRUE(log.Contains("Loading the channels was stopped"));
-    EXPECT_FALSE(log.Contains("runs no frames")) << "released by the cancel, not by the stall limit";
-    EXPECT_TRUE(ChannelController::LoadedChannels().empty());
-}
-
-// The engine joins its workers before it stops the scene: the main thread then runs no frames at all.
-TEST_F(StalledMediaTest, AMainThreadThatStopsRunningFramesCannotHoldTheWorker) {
-    storage->mediaWaitSeconds = 1000;
-    engine::LogCapture log;
-    StartLoading();
-    StepSeconds(0.3);
-    engine::Worker::JoinAll();
-    EXPECT_TRUE(log.Contains("The main thread runs no frames"));
-    ASSERT_TRUE(StepUntil([this] { return LoadingEnded(); }, 10));
-    EXPECT_EQ(ChannelController::LoadedChannels().size(), 2u);
+    EXPECT_TRUE(ChannelController::LoadedChannels().empty()) << "nothing is handed over";
 }
 
 // Opening the settings leaves the launcher, which ends the run.
-TEST_F(StalledMediaTest, HoldingEscapeForASecondWhileLoadingOpensTheLauncherSettings_SimulatedPhone) {
-    storage->mediaWaitSeconds = 1000;
+TEST_F(HeldLoadingTest, HoldingEscapeForASecondWhileLoadingOpensTheLauncherSettings_SimulatedPhone) {
     ScopedPhone phone;
     const auto settingsCalls = [&phone] {
         return phone.CallsOf(engine::SimulatedPhone::Call::StartIntentAction);
