@@ -94,11 +94,11 @@ void WarningController::ClickedWarning() {
     if (WarningController* self = Instance("ClickedWarning")) self->Click();
 }
 
-// A tap counts only while the invitation is on screen: once the home screen has replaced the start
-// screen, taps belong to it.
+// A tap counts only while the start screen is up: once the home screen has replaced it, taps belong to
+// the home screen. A start screen without its invitation text still starts.
 bool WarningController::IsInviting() const {
     const engine::Text* text = pressText_.Get();
-    return text && text->GetNode()->ActiveInHierarchy();
+    return !text || text->GetNode()->ActiveInHierarchy();
 }
 
 void WarningController::Click() {
