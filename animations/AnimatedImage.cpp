@@ -237,8 +237,12 @@ bool AnimatedImage::StartsFadingIn(float time) const {
 void AnimatedImage::Destroy() {
     isActive = false;
     for (auto& animation : animationList) animation->Stop();
-    for (const auto& holder : holders)
+    for (const auto& holder : holders) {
+        // The node lives on to the end of the frame and its player may still call back, after the layer
+        // itself may be gone.
+        if (AnimationHolder* own = HolderOf(holder)) own->animationInfo = nullptr;
         if (engine::Node* node = holder.Get()) engine::Destroy(node);
+    }
     holders.clear();
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -102,24 +101,32 @@ void AnimationController::StepIcons() {
     for (ChannelAnimation* icon : icons) icon->Update();
 }
 
+// Cut from the shortest decimal that reads back as the float: 0.29f is 0.2899999... in binary, and
+// scaling that by 100 would show "0.28".
 std::string AnimationController::FormatTimer(float seconds) {
-    const auto hundredths = static_cast<long long>(std::trunc(static_cast<double>(seconds) * 100.0));
-    const long long whole = std::llabs(hundredths) / 100;
-    const long long fraction = std::llabs(hundredths) % 100;
-    return std::string(hundredths < 0 ? "-" : "") + std::to_string(whole) + (fraction < 10 ? ".0" : ".") +
-           std::to_string(fraction);
+    if (!std::isfinite(seconds)) return "0.00";
+    char digits[64];
+    const auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed);
+    if (error != std::errc()) return "0.00";
+    std::string_view text(digits, static_cast<std::size_t>(end - digits));
+    const bool negative = text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    std::string hundredths(point == std::string_view::npos ? "" : text.substr(point + 1, 2));
+    hundredths.resize(2, '0');
+    const bool zero = whole == "0" && hundredths == "00";
+    return std::string(negative && !zero ? "-" : "") + std::string(whole) + "." + hundredths;
 }
 
 void AnimationController::ShowTimer() {
     engine::Text* timer = timer_.Get();
     if (!timer) return;
     const ChannelAnimation* current = currentChannelAnimation_.Get();
-    const float seconds = current ? current->GetTimelineTime() : 0;
-    const auto hundredths = static_cast<std::int64_t>(std::trunc(static_cast<double>(seconds) * 100.0));
+    std::string text = FormatTimer(current ? current->GetTimelineTime() : 0);
     // The text changes a hundred times a second at most; the frames between leave it alone.
-    if (hundredths == scratch_.shownHundredths && !timer->GetText().empty()) return;
-    scratch_.shownHundredths = hundredths;
-    timer->SetText(FormatTimer(seconds));
+    if (text != timer->GetText()) timer->SetText(std::move(text));
 }
 
 void AnimationController::ChangeCurrentAnimation(ChannelAnimation* animation) {
@@ -159,7 +166,6 @@ void AnimationController::ResetChannelTimer() {
     AnimationController* self = Instance("ResetChannelTimer");
     if (!self) return;
     self->channelTimer_ = 0;
-    self->scratch_.shownHundredths = 0;
     if (engine::Text* timer = self->timer_.Get()) timer->SetText(FormatTimer(0));
 }
 

@@ -116,7 +116,6 @@ private:
         std::vector<ChannelAnimation*> icons;
         std::vector<engine::Node*> parents;
         std::vector<engine::Node*> containers;
-        std::int64_t shownHundredths = -1;
     };
     mutable Scratch scratch_;
 };

@@ -63,7 +63,9 @@ void AnimationHolder::UpdateVideo(float time) {
     engine::Node* node = GetNode();
     if (!player || !raw || !node || !node->ActiveInHierarchy()) return;
     FollowVideoPicture(*player, *raw);
-    if (player->IsPlaying() || finishedVideo || videoPaused_ || engine::Time::time() < retryAt_) return;
+    // No pause gate here: a paused controller does not step at all, so a step means the channel clock
+    // runs again (restarted or unfrozen without Resume) and a paused video must play on.
+    if (player->IsPlaying() || finishedVideo || engine::Time::time() < retryAt_) return;
     if (time > 0) {
         PlayVideo(*player, *raw);
     } else if (!isPreparing) {
@@ -74,6 +76,7 @@ void AnimationHolder::UpdateVideo(float time) {
 
 void AnimationHolder::PlayVideo(engine::VideoPlayer& player, engine::RawImage& raw) {
     videoStarted_ = true;
+    videoPaused_ = false;
     raw.SetTexture(player.Texture());
     // Until its first picture the video shows nothing, not a blank rectangle.
     raw.SetAlpha(player.Texture() ? animationInfo->initialColor.a : 0);

@@ -34,7 +34,8 @@ public:
     // Back to the first frame, unfrozen.
     void RefreshGif();
     // One display frame of a video at the document's time: prepared hidden before the time starts,
-    // playing once it runs, and tried again (no more than once a second) after a failure.
+    // playing once it runs (again after a pause, once stepped), and tried again (no more than once a
+    // second) after a failure.
     void UpdateVideo(float time);
     void PauseVideo();
     void ResumeVideo();

@@ -114,6 +114,40 @@ TEST_F(EffectsBehaviourTest, RotationModesTurnByTheDifferenceOrTheShortestWay) {
     }
 }
 
+TEST_F(EffectsBehaviourTest, LoopingFullTurnTurnsAgainInEveryWindow) {
+    struct Case {
+        RotationMode mode;
+        bool turnsEveryWindow;
+    };
+    for (const Case& c : {Case{RotationMode::ALWAYS_RIGHT, true}, Case{RotationMode::SHORTEST, false}}) {
+        holders.clear();
+        layer.animationList.clear();
+        const float start = Time();
+        engine::Node* node = AddHolder(holders);
+        auto& rotate = AddEffect<RotationAnimation>(layer, start, start + 1);
+        rotate.finalRotation = {0, 0, 360};
+        rotate.rotationMode = c.mode;
+        rotate.ease = engine::Ease::Linear;
+        rotate.loops = true;
+        rotate.loopDelay = 0.5f;
+        auto* rect = node->GetComponent<engine::RectTransform>();
+        // Windows open at start, start + 1.5 and start + 3.
+        for (int window = 0; window < 3; ++window) {
+            const float windowStart = start + 1.5f * static_cast<float>(window);
+            PlayTo(windowStart + 0.6f);
+            // Read as an orientation, so a turn left at 360 reads 0 and a start at 360 passes no 180.
+            const float seen = std::fmod(rect->LocalEulerAngles().z, 360.f);
+            if (c.turnsEveryWindow) {
+                EXPECT_GT(seen, 180) << "window " << window;
+                EXPECT_LT(seen, 270) << "window " << window;
+            } else {
+                EXPECT_NEAR(seen, 0, 0.01f) << "window " << window;
+            }
+        }
+        rotate.Stop();
+    }
+}
+
 TEST_F(EffectsBehaviourTest, CubicBezierPathNeedsItsPointsInThrees) {
     engine::Node* node = AddHolder(holders, {10, 20});
     auto* rect = node->GetComponent<engine::RectTransform>();
@@ -345,14 +379,21 @@ TEST_F(EffectsBehaviourTest, FailedStartIsLoggedAndOtherEffectsRunOn) {
     move.finalPosition = {100, 0, 0};
 
     engine::LogCapture log;
-    PlayTo(1.1f);
-    EXPECT_TRUE(log.Contains("MovementAnimation could not start: a display object of the layer is gone"));
+    PlayTo(0.5f);
+    // The failed start counts as started: it is neither tried nor logged again every frame.
+    EXPECT_TRUE(broken.isActive);
+    EXPECT_EQ(log.Count("MovementAnimation could not start: a display object of the layer is gone"), 1);
     EXPECT_TRUE(
         log.Contains("ScrollAnimation could not start: the display object ImageHolder has no RawImage"));
-    EXPECT_EQ(healthy->GetComponent<engine::RectTransform>()->LocalPosition(), glm::vec3(100, 0, 0));
+    // The other effects run inside the window, not only end where stopping puts them.
+    const float halfway = healthy->GetComponent<engine::RectTransform>()->LocalPosition().x;
+    EXPECT_GT(halfway, 0);
+    EXPECT_LT(halfway, 100);
     // The scroll reported the picture it cannot move and moved the rest.
+    EXPECT_NEAR(healthy->GetComponent<engine::RawImage>()->UvRect().x, 0.5f, 0.02f);
+    PlayTo(1.1f);
+    EXPECT_EQ(healthy->GetComponent<engine::RectTransform>()->LocalPosition(), glm::vec3(100, 0, 0));
     EXPECT_NEAR(healthy->GetComponent<engine::RawImage>()->UvRect().x, 1, 0.02f);
-    EXPECT_FALSE(broken.isActive);
 }
 
 // An effect of a class the catalogue does not offer.

@@ -221,6 +221,51 @@ TEST_F(PlaybackVideoTest, FrozenVideoPlaysOnceAndStaysOnItsLastPicture) {
     EXPECT_EQ(video.GetThumbnail(), AnimationController::VideoDefaultTexture());
 }
 
+TEST_F(PlaybackVideoTest, PausedVideoPlaysAgainWhenTheChannelClockRunsWithoutResume) {
+    const fs::path path = dataDir / "clip.mkv";
+    ASSERT_EQ(testsupport::MediaVideoWriter::Write(path, 16, 16, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, 10),
+              "");
+    ChannelAnimation& banner = MakeDocument(CHANNELTYPE::BANNER);
+    AnimatedImage& video = AddVideoLayer(banner, path, false);
+    OpenBanner(banner);
+    PlayChannelTo(0.1f);
+    ASSERT_TRUE(Holder(video)->video->IsPlaying());
+
+    AnimationController::Pause();
+    Step(5);
+    ASSERT_FALSE(Holder(video)->video->IsPlaying());
+    AnimationController::RestartChannelAnimation(false);
+    Step();
+    EXPECT_TRUE(Holder(video)->video->IsPlaying());
+
+    // Pause and Resume still hold and release the player.
+    AnimationController::Pause();
+    EXPECT_FALSE(Holder(video)->video->IsPlaying());
+    AnimationController::Resume();
+    EXPECT_TRUE(Holder(video)->video->IsPlaying());
+}
+
+// The display objects outlive the layer to the end of the frame, and their player may still report the
+// end of the video then.
+TEST_F(PlaybackVideoTest, LayerDeletedWithItsDisplayObjectsLeavesThemNoWayBackToIt) {
+    const fs::path path = dataDir / "clip.mkv";
+    ASSERT_EQ(testsupport::MediaVideoWriter::Write(path, 16, 16, {{255, 0, 0}, {0, 255, 0}}, 10), "");
+    ChannelAnimation& banner = MakeDocument(CHANNELTYPE::BANNER);
+    AnimatedImage& video = AddVideoLayer(banner, path, true);
+    OpenBanner(banner);
+    PlayChannelTo(0.1f);
+    quilby::AnimationHolder* holder = Holder(video);
+    ASSERT_NE(holder, nullptr);
+    engine::VideoPlayer* player = holder->video.Get();
+    ASSERT_NE(player, nullptr);
+
+    ASSERT_TRUE(banner.DeleteImage(&video));
+    ASSERT_EQ(holder->animationInfo, nullptr);
+    player->onEndReached();
+    EXPECT_FALSE(holder->finishedVideo);
+    Step();
+}
+
 TEST_F(PlaybackVideoTest, VideoThatCannotBeOpenedShowsNothingAndIsRetriedOnceASecondAtMost) {
     WriteFile(dataDir / "broken.mp4", "not a video");
     ChannelAnimation& banner = MakeDocument(CHANNELTYPE::BANNER);

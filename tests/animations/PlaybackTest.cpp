@@ -208,18 +208,34 @@ TEST_F(PlaybackTest, PauseHoldsTheTimelineAndItsTimerText) {
     Step(120);
     EXPECT_TRUE(AnimationController::IsPaused());
     EXPECT_EQ(timer->GetText(), before);
-    AnimationController::Resume();
-    EXPECT_EQ(timer->GetText(), before);
     EXPECT_EQ(banner.GetTimelineTime(), time);
+
+    // The first frame after resuming moves on by that frame alone, not by the two seconds of the pause.
+    AnimationController::Resume();
+    Step();
+    const float resumed = banner.GetTimelineTime();
+    EXPECT_NEAR(resumed, time + 1.f / 60, 1e-4);
+    EXPECT_EQ(timer->GetText(), AnimationController::FormatTimer(resumed));
     Step(60);
-    EXPECT_NEAR(banner.GetTimelineTime(), time + 1, 1e-3);
+    EXPECT_NEAR(banner.GetTimelineTime(), resumed + 1, 1e-3);
 }
 
 TEST(AnimationControllerTimerText, ShowsTruncatedHundredths) {
     const struct {
         float seconds;
         const char* text;
-    } cases[] = {{0, "0.00"}, {0.05f, "0.05"}, {1.239f, "1.23"}, {12.999f, "12.99"}, {61.5f, "61.50"}};
+    } cases[] = {{0, "0.00"},
+                 {0.05f, "0.05"},
+                 {1.239f, "1.23"},
+                 {12.999f, "12.99"},
+                 {61.5f, "61.50"},
+                 // Cut at the hundredths the value is written with, not at those of the nearest binary float.
+                 {0.29f, "0.29"},
+                 {0.299f, "0.29"},
+                 {0.7f, "0.70"},
+                 {1.15f, "1.15"},
+                 {-0.29f, "-0.29"},
+                 {-0.001f, "0.00"}};
     for (const auto& c : cases) EXPECT_EQ(AnimationController::FormatTimer(c.seconds), c.text) << c.seconds;
 }
 
