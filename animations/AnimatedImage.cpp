@@ -83,10 +83,17 @@ std::optional<std::string> ReadText(const std::filesystem::path& path) {
 
 // The display objects point back at the layer: they go with it.
 AnimatedImage::~AnimatedImage() {
+    ReleaseHolders();
+}
+
+// A display object lives on to the end of the frame and its video player may still call back, after the
+// layer itself may be gone: it forgets the layer first.
+void AnimatedImage::ReleaseHolders() {
     for (const auto& holder : holders) {
         if (AnimationHolder* own = HolderOf(holder)) own->animationInfo = nullptr;
         if (engine::Node* node = holder.Get()) engine::Destroy(node);
     }
+    holders.clear();
 }
 
 void AnimatedImage::SetupImage(const std::filesystem::path& extracted) {
@@ -176,9 +183,7 @@ void AnimatedImage::StepHolders(float time) {
 void AnimatedImage::Summon() {
     if ((isGif || isVideo) && videoPath.empty()) return;
     isActive = true;
-    for (const auto& holder : holders)
-        if (engine::Node* node = holder.Get()) engine::Destroy(node);
-    holders.clear();
+    ReleaseHolders();
     const bool fadingIn = StartsFadingIn(GetTimelineTime());
     for (engine::Node* container : AnimationController::GetOrAddParents(*this)) {
         engine::Node* node = AnimationController::MakeDisplayObject(container);
@@ -237,13 +242,7 @@ bool AnimatedImage::StartsFadingIn(float time) const {
 void AnimatedImage::Destroy() {
     isActive = false;
     for (auto& animation : animationList) animation->Stop();
-    for (const auto& holder : holders) {
-        // The node lives on to the end of the frame and its player may still call back, after the layer
-        // itself may be gone.
-        if (AnimationHolder* own = HolderOf(holder)) own->animationInfo = nullptr;
-        if (engine::Node* node = holder.Get()) engine::Destroy(node);
-    }
-    holders.clear();
+    ReleaseHolders();
 }
 
 void AnimatedImage::Pause() {

@@ -119,6 +119,7 @@ public:
     std::vector<float> gifFrameDelays;
 
 private:
+    void ReleaseHolders();
     std::string DocumentName() const;
     bool IsIconLayer() const;
     void StepHolders(float time);
