@@ -1,6 +1,8 @@
 #include "channels/ChannelController.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <system_error>
 
@@ -16,6 +18,7 @@
 #include "channels/SaveManager.h"
 #include "channels/ZipReader.h"
 #include "engine/assets/PropertyReader.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/CloneMap.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -139,10 +142,32 @@ std::optional<OnlineInfo> ReadOnlineInfo(const std::string& fileName) {
     return text ? DeserializeOnlineInfo(*text) : std::nullopt;
 }
 
-bool MoveFile(const fs::path& from, const fs::path& to) {
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Across file systems the bytes are written beside the destination and renamed over it, so that a
+// failure still leaves the old file whole.
+bool CopyOver(const fs::path& from, const fs::path& to) {
+    const auto bytes = ReadWholeFile(from);
+    if (!bytes || !engine::AtomicFile::Write(to, *bytes)) {
+        engine::Log::Error("Could not copy " + from.string() + " to " + to.string());
+        return false;
+    }
+    std::error_code error;
+    fs::remove(from, error);
+    if (error) engine::Log::Warning("Could not remove " + from.string() + ": " + error.message());
+    return true;
+}
+
+// A rename replaces the destination in one step: there is no moment without a package in place.
+bool MovePackage(const fs::path& from, const fs::path& to) {
     std::error_code error;
     fs::rename(from, to, error);
     if (!error) return true;
+    if (error == std::errc::cross_device_link) return CopyOver(from, to);
     engine::Log::Error("Could not move " + from.string() + " to " + to.string() + ": " + error.message());
     return false;
 }
@@ -173,6 +198,8 @@ void PlayEffect(AudioController::Clip AudioLibrary::*clip) {
 struct ChannelController::State {
     std::map<CHANNELTYPE, AnimationList> loadedAnimationsList;
     AnimationList tempAnimations;
+    // Dropped from the cache but still shown by channels; the look-ups never find them.
+    AnimationList retiredAnimations;
     std::vector<std::unique_ptr<Channel>> loadedChannels;
     Channel* currentChannel = nullptr;
     // The channel view's running tweens: the zoom in or out of the banner area, the tile and the fades.
@@ -360,6 +387,7 @@ void ChannelController::DeleteChannel(Channel& channel) {
     if (self->state_->currentChannel == &channel) self->state_->currentChannel = nullptr;
     std::erase_if(self->state_->loadedChannels,
                   [&channel](const auto& own) { return own.get() == &channel; });
+    self->ReleaseUnshownRetired();
 }
 
 // Adding the channel itself is the settings' work: their app selection takes the cell from here.
@@ -416,34 +444,55 @@ std::unique_ptr<ChannelAnimation> ChannelController::TakeFromCache(ChannelAnimat
 }
 
 void ChannelController::DeleteChannelAnimation(ChannelAnimation* animation, bool deleteFile) {
-    if (!animation || !Instance("DeleteChannelAnimation")) return;
+    ChannelController* self = Instance("DeleteChannelAnimation");
+    if (!animation || !self) return;
     std::unique_ptr<ChannelAnimation> taken = TakeFromCache(animation);
     if (!taken) {
         engine::Log::Warning("ChannelController.DeleteChannelAnimation: the animation is not cached");
         return;
     }
-    if (!deleteFile) return;
-    SaveManager::DeleteChannelAnimationFile(*taken);
-    // The channels forget it; their files keep its name until they are saved again.
-    for (Channel* channel : std::vector<Channel*>(taken->linkedChannels)) {
-        if (taken->type == CHANNELTYPE::ICON && channel->IconAnimationLink() == taken.get())
-            channel->SetIconAnimation(std::nullopt);
-        if (taken->type == CHANNELTYPE::BANNER && channel->BannerAnimationLink() == taken.get())
-            channel->SetBannerAnimation(std::nullopt);
+    if (deleteFile) {
+        SaveManager::DeleteChannelAnimationFile(*taken);
+        // The channels forget it, a lifted one too; their files keep its name until they are saved again.
+        for (const auto& channel : LoadedChannels()) {
+            if (channel->IconAnimationLink() == taken.get()) channel->SetIconAnimation(std::nullopt);
+            if (channel->BannerAnimationLink() == taken.get()) channel->SetBannerAnimation(std::nullopt);
+        }
+        taken->linkedChannels.clear();
     }
-    taken->linkedChannels.clear();
+    self->Retire(std::move(taken));
 }
 
 void ChannelController::RefreshAnimation(const std::string& fileName, bool isTemp) {
-    if (!Instance("RefreshAnimation")) return;
+    ChannelController* self = Instance("RefreshAnimation");
+    if (!self) return;
     ChannelAnimation* current =
         isTemp ? GetTempChannelAnimation(fileName) : GetLoadedChannelAnimation(fileName);
     if (!current) return;
-    // The old copy stays alive until its channels have been moved, so that their identities can be read.
+    // The old copy stays alive while its channels are moved, so that their identities can be read; the
+    // channels that do not move keep showing it.
     std::unique_ptr<ChannelAnimation> old = TakeFromCache(current);
     ChannelAnimation* fresh = LoadChannelAnimation(fileName, isTemp);
-    if (!fresh || fresh->isTemp) return;
-    MoveChannelsToNewCopy(*fresh);
+    if (fresh && !fresh->isTemp) MoveChannelsToNewCopy(*fresh);
+    self->Retire(std::move(old));
+}
+
+void ChannelController::Retire(std::unique_ptr<ChannelAnimation> animation) {
+    if (animation) state_->retiredAnimations.push_back(std::move(animation));
+    ReleaseUnshownRetired();
+}
+
+void ChannelController::ReleaseUnshownRetired() {
+    std::erase_if(state_->retiredAnimations,
+                  [](const auto& retired) { return !IsShownByAChannel(*retired); });
+}
+
+// By the channels' own links rather than the linked lists, which a lifted channel has left.
+bool ChannelController::IsShownByAChannel(const ChannelAnimation& animation) {
+    const auto& placed = LoadedChannels();
+    return std::any_of(placed.begin(), placed.end(), [&animation](const auto& channel) {
+        return channel->IconAnimationLink() == &animation || channel->BannerAnimationLink() == &animation;
+    });
 }
 
 // Matched by online identity only: a channel whose animation of this kind came from the same shop
@@ -483,8 +532,7 @@ void ChannelController::ImportTempChannelAnimation(const fs::path& path) {
     const std::string installedName = WithoutTempPrefixes(tempName);
     const fs::path destination = SaveManager::GetSaveFolder(preview->type) / installedName;
     const bool replaces = FileExists(destination);
-    if (replaces) SaveManager::DeleteChannelAnimationFile(installedName);
-    if (!MoveFile(path, destination)) return;
+    if (!MovePackage(path, destination)) return;
     std::unique_ptr<ChannelAnimation> kept = TakeFromCache(preview);
     if (StartsWith(kept->importedFileName, kTempPrefix))
         kept->importedFileName.erase(0, std::char_traits<char>::length(kTempPrefix));
@@ -492,6 +540,7 @@ void ChannelController::ImportTempChannelAnimation(const fs::path& path) {
     if (replaces) {
         // The installed copy's channels move to the package just put in its place.
         RefreshAnimation(installedName, false);
+        self->Retire(std::move(kept));
         return;
     }
     self->state_->loadedAnimationsList[kept->type].push_back(std::move(kept));
@@ -631,14 +680,19 @@ void ChannelController::OpenChannel(AppHandler& appHandler) {
 
 engine::Routine ChannelController::_OpenChannel(Channel* channel) {
     AppController::HideArrows();
-    ChannelAnimation* banner = channel->BannerAnimationLink();
-    AnimationController::ChangeCurrentAnimation(banner);
+    const engine::Ref<ChannelAnimation> banner = channel->BannerAnimationLink();
+    AnimationController::ChangeCurrentAnimation(banner.Get());
     FinishViewTweens();
     if (engine::Node* view = channelView_.Get()) view->SetActive(true);
     PlaceChannelObjects(TileCentre(channel));
     AudioController::MuteBackgroundAudio(false);
     StartRoutine(_PlayOpenSounds());
     co_await engine::WaitForSeconds(kOpenDelay);
+    // The channel may have been deleted meanwhile: the opening then turns back to the grid.
+    if (!IsPlaced(channel)) {
+        co_await _CloseChannel(kCloseSeconds, false);
+        co_return;
+    }
 
     CameraController::ZoomIn(glm::vec3(TileCentre(channel), 0), kZoomSeconds);
     if (engine::RectTransform* objects = channelObjects_.Get())
@@ -653,13 +707,15 @@ engine::Routine ChannelController::_OpenChannel(Channel* channel) {
         KeepTween(engine::RectTweens::Fade(group, 1, kZoomSeconds), true);
     AnimationController::FreezeChannelTimer();
     AnimationController::ResetChannelTimer();
-    if (banner) banner->Stop();
+    if (ChannelAnimation* shown = banner.Get()) shown->Stop();
     co_await engine::WaitForSeconds(kOpenSettleSeconds);
 
     AnimationController::UnfreezeChannelTimer();
-    // The channel may have been deleted meanwhile; its banner then went with it.
-    if (ChannelAnimation* shown = IsPlaced(channel) ? channel->BannerAnimationLink() : nullptr)
-        shown->PlayAudio();
+    if (!IsPlaced(channel)) {
+        co_await _CloseChannel(kCloseSeconds, false);
+        co_return;
+    }
+    if (ChannelAnimation* shown = channel->BannerAnimationLink()) shown->PlayAudio();
     ShowChannelArrows();
     AppController::SetTransitioning(false);
 }

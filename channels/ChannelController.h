@@ -34,10 +34,10 @@ class ChannelAnimation;
 
 // The channels placed on the home grid and the cache of loaded animations. It owns both: a channel
 // lives from SetupChannel to DeleteChannel, an animation from its load until it is dropped from the
-// cache. An animation is known by its package file name: "icon_..." in the icon list, anything else in
-// the banner list; temporary previews carry "temp_" and are compared with every "temp_" removed.
-// It also runs the open channel: the zoom from its tile into the banner, the change to the next or
-// previous channel, closing back to the grid and starting the channel's app.
+// cache and no placed channel shows it any more. An animation is known by its package file name: "icon_..."
+// in the icon list, anything else in the banner list; temporary previews carry "temp_" and are compared with
+// every "temp_" removed. It also runs the open channel: the zoom from its tile into the banner, the change to
+// the next or previous channel, closing back to the grid and starting the channel's app.
 class ChannelController : public engine::ComponentOf<ChannelController, engine::Behaviour> {
 public:
     static constexpr const char* kTypeName = "ChannelController";
@@ -83,16 +83,16 @@ public:
     static const AnimationList& LoadedAnimations(CHANNELTYPE type);
     static const AnimationList& TempAnimations();
 
-    // Stops the animation and drops it from the cache (the pointer is dangling afterwards). With
-    // deleteFile its package goes too, and the channels that showed it lose it; their files still name
-    // it, so a later load finds nothing.
+    // Stops the animation and drops it from the cache; the channels that show it keep it (the pointer is
+    // dangling once none does). With deleteFile its package goes too, and the channels that showed it
+    // lose it; their files still name it, so a later load finds nothing.
     static void DeleteChannelAnimation(ChannelAnimation* animation, bool deleteFile);
     // Loads the package again and moves the channels whose animation has the same online identity to the
-    // new copy. Nothing when no copy of that name is cached.
+    // new copy; the other channels keep the old copy. Nothing when no copy of that name is cached.
     static void RefreshAnimation(const std::string& fileName, bool isTemp);
     // Keeps a previewed download for good: the temporary package moves into its folder, replacing an
-    // installed one (whose channels then follow the new copy). Nothing when the file is missing or its
-    // preview is not cached.
+    // installed one (whose channels then follow the new copy). Nothing when the file is missing, its
+    // preview is not cached or the move fails; the installed package then stays as it was.
     static void ImportTempChannelAnimation(const std::string& animationId, CHANNELTYPE type);
     static void ImportTempChannelAnimation(const std::filesystem::path& path);
     // Every package of the type's folder brought into the cache; the cache's list of that kind.
@@ -174,9 +174,13 @@ private:
     // Out of its list and off the screen; null when the cache does not hold it.
     static std::unique_ptr<ChannelAnimation> TakeFromCache(ChannelAnimation* animation);
     static void MoveChannelsToNewCopy(ChannelAnimation& fresh);
+    static bool IsShownByAChannel(const ChannelAnimation& animation);
     static bool IsPlaced(const Channel* channel);
     static bool RefusesChannelAction();
 
+    // Keeps a document dropped from the cache for as long as a channel shows it.
+    void Retire(std::unique_ptr<ChannelAnimation> animation);
+    void ReleaseUnshownRetired();
     void WireNavigation();
     void WireButtons();
     void PlaceChannelObjects(glm::vec2 worldCentre);

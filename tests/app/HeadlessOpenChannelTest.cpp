@@ -41,11 +41,6 @@ constexpr const char* kRightArrow = "1010 960";
 constexpr const char* kBackButton = "290 1770";
 constexpr const char* kStartButton = "790 1770";
 
-// Skips while the tile's tap does not reach the channel view yet; the run says so in its log.
-bool TileTapOpensChannels(const std::string& log) {
-    return log.find("the channel view cannot open") == std::string::npos;
-}
-
 TEST(HeadlessOpenChannelTest, ATappedChannelZoomsOpenChangesWithTheArrowAndClosesBackToTheGrid) {
     testsupport::TempDir dir;
     const fs::path script = dir / "open.txt";
@@ -66,7 +61,6 @@ TEST(HeadlessOpenChannelTest, ATappedChannelZoomsOpenChangesWithTheArrowAndClose
                   " --data-dir " + (dir / "data").string() + " --log " + log.string()),
         0);
     const std::string text = ReadAll(log);
-    if (!TileTapOpensChannels(text)) GTEST_SKIP() << "the tile's tap does not open its channel yet";
     EXPECT_EQ(text.find("[E]"), std::string::npos) << text;
 
     auto mid = engine::Texture::Load(midZoom);
@@ -102,7 +96,6 @@ TEST(HeadlessOpenChannelTest, TheStartButtonLaunchesTheChannelsTargetOnAPhone) {
                   script.string() + " --data-dir " + (dir / "data").string() + " --log " + log.string()),
         0);
     const std::string text = ReadAll(log);
-    if (!TileTapOpensChannels(text)) GTEST_SKIP() << "the tile's tap does not open its channel yet";
     EXPECT_NE(text.find("Simulated phone: StartMainSelector android.intent.category.APP_CONTACTS"),
               std::string::npos)
         << text;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,9 +21,11 @@
 #include "channels/Channel.h"
 #include "channels/ChannelController.h"
 #include "channels/SaveManager.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Ref.h"
 #include "engine/platform/SimulatedPhone.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -227,6 +232,51 @@ TEST_F(ChannelControllerTest, AMissingBannerOrAFailingLaunchStillRunsTheWholeSta
     }
 }
 
+// A channel deleted before its banner has grown, or while it settles, ends the opening back on the grid;
+// a banner deleted meanwhile leaves the channel open without it.
+TEST_F(ChannelControllerTest, DeletingTheChannelOrItsBannerWhileItOpensEndsCleanly) {
+    const struct {
+        const char* what;
+        double after;
+        bool deleteChannel;
+    } cases[] = {{"channel, before the zoom", 0.1, true},
+                 {"channel, while it settles", 0.4, true},
+                 {"banner, before the zoom", 0.1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CacheBanner("banner_sea_1.zip");
+        Channel* channel = Place("Mail", 0, 0, 0, "banner_sea_1.zip");
+        ASSERT_NE(channel, nullptr);
+        Step();
+        ChannelController::OpenChannel(Tile(channel));
+        StepSeconds(c.after);
+
+        if (c.deleteChannel) {
+            engine::Node* tile = Tile(channel).GetNode();
+            ChannelController::DeleteChannel(*channel);
+            engine::Destroy(tile);
+        } else {
+            ChannelController::DeleteChannelAnimation(channel->BannerAnimationLink(), true);
+        }
+        StepSeconds(1);
+        EXPECT_FALSE(AppController::IsTransitioning());
+        EXPECT_EQ(ViewShown(), !c.deleteChannel);
+        EXPECT_EQ(ChannelController::CurrentChannel(), c.deleteChannel ? nullptr : channel);
+        if (c.deleteChannel) {
+            EXPECT_EQ(AnimationController::CurrentChannelAnimation(), nullptr);
+            EXPECT_NEAR(Camera().OrthographicSize(), CameraController::_instance->RegularOrtoSize(), 0.01f);
+            EXPECT_TRUE(ArrowShown(Arrow("RightArrow"))) << "the grid is back";
+        } else {
+            ChannelController::CloseChannel();
+            StepSeconds(1);
+            engine::Node* tile = Tile(channel).GetNode();
+            ChannelController::DeleteChannel(*channel);
+            engine::Destroy(tile);
+            Step();
+        }
+    }
+}
+
 TEST_F(ChannelControllerTest, OpenDirectlyStartsTheAppWithNoBanner_SimulatedPhone) {
     testsupport::SimulatedPhoneScope phone;
     phone->AddPackage({"com.example.mail", "Mail", "icon"});
@@ -369,6 +419,28 @@ protected:
         testsupport::ZipFiles::Write(path, entries);
         return path;
     }
+    static std::vector<std::string> FilesIn(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The name stored in the package itself, whatever the cache holds.
+    static std::optional<std::string> NameOnDisk(const std::string& fileName) {
+        const auto animation = SaveManager::LoadChannelAnimation(fileName, false);
+        return animation ? animation->name : std::nullopt;
+    }
+    // The display objects under a tile's icon holder, leaving out containers on their way out.
+    static int ShownOn(const engine::Node* holder) {
+        int shown = 0;
+        for (const auto& child : holder->Children()) shown += child->IsDestroyed() ? 0 : child->ChildCount();
+        return shown;
+    }
+    static dev_t DeviceOf(const fs::path& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_dev : dev_t{};
+    }
     static fs::path Banners() { return SaveManager::SAVE_FOLDER_ANIMATIONS_BANNERS; }
     static fs::path Icons() { return SaveManager::SAVE_FOLDER_ANIMATIONS_ICONS; }
     static ChannelAnimation* Load(const std::string& fileName) {
@@ -395,7 +467,7 @@ TEST_F(ChannelCacheTest, DeletingAnAnimationWithItsFileLeavesItsChannelsAndTiles
     ASSERT_NE(icon, nullptr);
     StepSeconds(0.2);
     engine::Node* holder = Tile(channel).IconImageHolder();
-    ASSERT_GT(holder->ChildCount(), 0) << "the tile shows its icon";
+    ASSERT_GT(ShownOn(holder), 0) << "the tile shows its icon";
 
     ChannelController::DeleteChannelAnimation(icon, true);
     StepSeconds(0.2);
@@ -403,18 +475,72 @@ TEST_F(ChannelCacheTest, DeletingAnAnimationWithItsFileLeavesItsChannelsAndTiles
     EXPECT_EQ(channel->IconAnimation(), std::nullopt);
     EXPECT_FALSE(fs::exists(Icons() / "icon_sun_1.zip"));
     EXPECT_TRUE(ChannelController::LoadedAnimations(CHANNELTYPE::ICON).empty());
-    int shown = 0;
-    for (const auto& child : holder->Children()) shown += child->IsDestroyed() ? 0 : child->ChildCount();
-    EXPECT_EQ(shown, 0) << "the tile stops showing it";
+    EXPECT_EQ(ShownOn(holder), 0) << "the tile stops showing it";
 }
 
 TEST_F(ChannelCacheTest, DroppingAnAnimationWithoutItsFileKeepsThePackageAndTheChannelsName) {
     WritePackage(Banners() / "banner_sea_1.zip", "Sea");
     Channel* channel = Place("Mail", 0, 0, 0, "banner_sea_1.zip");
-    ChannelController::DeleteChannelAnimation(channel->BannerAnimationLink(), false);
+    const engine::Ref<ChannelAnimation> dropped = channel->BannerAnimationLink();
+    ChannelController::DeleteChannelAnimation(dropped.Get(), false);
     EXPECT_TRUE(fs::exists(Banners() / "banner_sea_1.zip"));
     EXPECT_EQ(channel->BannerAnimation(), "banner_sea_1.zip");
     EXPECT_TRUE(ChannelController::LoadedAnimations(CHANNELTYPE::BANNER).empty());
+    EXPECT_EQ(ChannelController::GetLoadedChannelAnimation("banner_sea_1.zip"), nullptr);
+    ASSERT_NE(dropped.Get(), nullptr) << "the channel still shows it";
+    EXPECT_EQ(channel->BannerAnimationLink(), dropped.Get());
+
+    ChannelController::DeleteChannel(*channel);
+    EXPECT_EQ(dropped.Get(), nullptr) << "let go with its last channel";
+}
+
+TEST_F(ChannelCacheTest, AFailedReloadLeavesTheChannelItsBanner) {
+    WritePackage(Banners() / "banner_42.zip", "Sunset", "42");
+    Channel* channel = Place("A", 0, 0, 0, "banner_42.zip");
+    const engine::Ref<ChannelAnimation> old = channel->BannerAnimationLink();
+    ASSERT_NE(old.Get(), nullptr);
+
+    std::ofstream(Banners() / "banner_42.zip", std::ios::trunc) << "not a zip";
+    ChannelController::RefreshAnimation("banner_42.zip", false);
+    EXPECT_TRUE(ChannelController::LoadedAnimations(CHANNELTYPE::BANNER).empty());
+    ASSERT_NE(old.Get(), nullptr);
+    EXPECT_EQ(channel->BannerAnimationLink(), old.Get());
+    EXPECT_EQ(old->name, "Sunset");
+    OpenAndSettle(channel);
+    EXPECT_EQ(AnimationController::CurrentChannelAnimation(), old.Get()) << "opening shows it";
+}
+
+// Without an online identity nothing ties the channels to the reloaded copy: they keep showing the old one.
+TEST_F(ChannelCacheTest, AReloadWithoutOnlineIdentityLeavesTheChannelsOnTheOldCopy) {
+    WritePackage(Icons() / "icon_sun_1.zip", "Sun");
+    Channel* left = Place("A", 0, 0, 0);
+    Channel* right = Place("B", 0, 1, 0);
+    for (Channel* channel : {left, right}) {
+        channel->SetIconAnimation("icon_sun_1.zip");
+        channel->ResolveAnimations(&ChannelCacheTest::Load);
+    }
+    const engine::Ref<ChannelAnimation> old = left->IconAnimationLink();
+    ASSERT_NE(old.Get(), nullptr);
+
+    WritePackage(Icons() / "icon_sun_1.zip", "Sun II");
+    ChannelController::RefreshAnimation("icon_sun_1.zip", false);
+    ChannelAnimation* fresh = ChannelController::GetLoadedChannelAnimation("icon_sun_1.zip");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->name, "Sun II");
+    ASSERT_NE(old.Get(), nullptr);
+    EXPECT_NE(fresh, old.Get());
+    EXPECT_EQ(left->IconAnimationLink(), old.Get());
+    EXPECT_EQ(right->IconAnimationLink(), old.Get());
+    EXPECT_EQ(ChannelController::LoadedAnimations(CHANNELTYPE::ICON).size(), 1u)
+        << "the old copy is not cached";
+    StepSeconds(0.2);
+    EXPECT_GT(ShownOn(Tile(left).IconImageHolder()), 0) << "the tile still shows it";
+
+    ChannelController::DeleteChannel(*left);
+    EXPECT_NE(old.Get(), nullptr) << "kept while a channel links it";
+    ChannelController::DeleteChannel(*right);
+    EXPECT_EQ(old.Get(), nullptr);
+    EXPECT_EQ(ChannelController::GetLoadedChannelAnimation("icon_sun_1.zip"), fresh);
 }
 
 TEST_F(ChannelCacheTest, ARefreshedPackageMovesTheChannelsOfItsOnlineIdentityToTheNewCopy) {
@@ -425,9 +551,11 @@ TEST_F(ChannelCacheTest, ARefreshedPackageMovesTheChannelsOfItsOnlineIdentityToT
     Channel* sameIdentity = Place("B", 0, 1, 0, "banner_other.zip");
     Channel* otherIdentity = Place("C", 0, 0, 1, "banner_7.zip");
     ChannelAnimation* other = otherIdentity->BannerAnimationLink();
+    const engine::Ref<ChannelAnimation> old = sameFile->BannerAnimationLink();
 
     WritePackage(Banners() / "banner_42.zip", "Sunset II", "42", 2);
     ChannelController::RefreshAnimation("banner_42.zip", false);
+    EXPECT_EQ(old.Get(), nullptr) << "nothing links the old copy any more";
 
     ChannelAnimation* fresh = ChannelController::GetLoadedChannelAnimation("banner_42.zip");
     ASSERT_NE(fresh, nullptr);
@@ -448,11 +576,67 @@ TEST_F(ChannelCacheTest, ImportingAPreviewOverAnInstalledPackageReloadsItForItsC
 
     ChannelController::ImportTempChannelAnimation("42", CHANNELTYPE::BANNER);
     EXPECT_FALSE(fs::exists(SaveManager::TEMP_ANIMATIONS / "temp_banner_42.zip"));
+    EXPECT_EQ(FilesIn(Banners()), std::vector<std::string>{"banner_42.zip"});
+    EXPECT_EQ(NameOnDisk("banner_42.zip"), "New");
     EXPECT_TRUE(ChannelController::TempAnimations().empty());
     ASSERT_NE(channel->BannerAnimationLink(), nullptr);
     EXPECT_EQ(channel->BannerAnimationLink()->name, "New");
     EXPECT_FALSE(channel->BannerAnimationLink()->isTemp);
     EXPECT_EQ(ChannelController::GetOnlineInfo("banner_42.zip", true, false)->bundle, 2);
+}
+
+// A download kept on another file system cannot be renamed into place: it is copied over the installed
+// package. A copy that cannot be written, or a download gone before its move, leaves the installed one.
+TEST_F(ChannelCacheTest, ImportingFromAnotherFileSystemReplacesTheInstalledPackageOnlyWhenTheCopyWorks) {
+    const fs::path elsewhere = fs::path("/dev/shm") / ("quilby_import_" + std::to_string(::getpid()));
+    std::error_code error;
+    fs::create_directories(elsewhere, error);
+    const struct RemovedAtEnd {
+        fs::path folder;
+        ~RemovedAtEnd() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } cleanup{elsewhere};
+    if (error || DeviceOf(elsewhere) == DeviceOf(Banners()))
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const struct {
+        const char* what;
+        bool blockCopy;
+        bool removeDownload;
+        const char* installedName;
+    } cases[] = {{"copied", false, false, "New"},
+                 {"copy blocked", true, false, "Old"},
+                 {"download gone", false, true, "Old"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path installed = WritePackage(Banners() / "banner_42.zip", "Old", "42");
+        Channel* channel = Place("A", 0, 0, 0, "banner_42.zip");
+        const fs::path download =
+            WritePackage(SaveManager::TEMP_ANIMATIONS / "temp_banner_42.zip", "New", "42", 2);
+        ASSERT_NE(ChannelController::GetOrLoadChannelAnimation("banner_42.zip", false, true), nullptr);
+        const fs::path moved = elsewhere / download.filename();
+        fs::copy_file(download, moved, fs::copy_options::overwrite_existing);
+        fs::remove(download);
+        const fs::path staging = engine::AtomicFile::TempPathFor(installed);
+        if (c.blockCopy) fs::create_directory(staging);
+        if (c.removeDownload) fs::remove(moved);
+
+        ChannelController::ImportTempChannelAnimation(moved);
+        const bool replaced = !c.blockCopy && !c.removeDownload;
+        EXPECT_EQ(fs::exists(moved), c.blockCopy);
+        EXPECT_EQ(NameOnDisk("banner_42.zip"), c.installedName);
+        ASSERT_NE(channel->BannerAnimationLink(), nullptr);
+        EXPECT_EQ(channel->BannerAnimationLink()->name, c.installedName);
+        EXPECT_EQ(ChannelController::TempAnimations().empty(), replaced);
+
+        fs::remove(staging);
+        ChannelController::DeleteChannel(*channel);
+        for (ChannelAnimation* cached : {ChannelController::GetTempChannelAnimation("banner_42.zip"),
+                                         ChannelController::GetLoadedChannelAnimation("banner_42.zip")})
+            ChannelController::DeleteChannelAnimation(cached, false);
+        EXPECT_EQ(FilesIn(Banners()), std::vector<std::string>{"banner_42.zip"});
+    }
 }
 
 TEST_F(ChannelCacheTest, ImportingAPreviewWithNothingInstalledAddsItToTheCache) {
