@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "channels/ChannelHandler.h"
+#include "engine/core/FreshOnCopy.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/PointerHandlers.h"
@@ -92,13 +93,10 @@ private:
     engine::Ref<engine::Node> iconImageHolder_;
     // The running tag animation; a copy of the tile starts with none.
     struct Running {
-        Running() = default;
-        Running(const Running&) {}
-        Running& operator=(const Running&) { return *this; }
         std::shared_ptr<engine::Sequence> tag;
         engine::RoutineHandle hover;
     };
-    Running running_;
+    engine::FreshOnCopy<Running> running_;
 };
 
 }  // namespace quilby

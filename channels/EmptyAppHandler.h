@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "channels/ChannelHandler.h"
+#include "engine/core/FreshOnCopy.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
@@ -60,13 +61,10 @@ private:
     float linesValue_ = 0.01f;
     // The running routines; a copy of the tile starts with none.
     struct Running {
-        Running() = default;
-        Running(const Running&) {}
-        Running& operator=(const Running&) { return *this; }
         engine::RoutineHandle screen;
         engine::RoutineHandle lines;
     };
-    Running running_;
+    engine::FreshOnCopy<Running> running_;
 };
 
 }  // namespace quilby

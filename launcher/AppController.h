@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/FreshOnCopy.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
@@ -194,15 +195,12 @@ private:
     float scale_ = 1;
     // The running page turn; a copy of the controller starts with none.
     struct Running {
-        Running() = default;
-        Running(const Running&) {}
-        Running& operator=(const Running&) { return *this; }
         engine::RoutineHandle changeGrid;
         std::shared_ptr<engine::Tweener<float>> scroll;
         std::shared_ptr<engine::Tween> deleteFade;
         std::shared_ptr<engine::Tween> deleteScale;
     };
-    Running running_;
+    engine::FreshOnCopy<Running> running_;
 };
 
 }  // namespace quilby

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/FreshOnCopy.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/PointerHandlers.h"
@@ -93,16 +94,13 @@ private:
     engine::Ref<engine::Graphic> signImageFader_;
     // The tweens running on this arrow; a copy of the arrow starts with none.
     struct Running {
-        Running() = default;
-        Running(const Running&) {}
-        Running& operator=(const Running&) { return *this; }
         std::shared_ptr<engine::Sequence> animationLoop;
         std::shared_ptr<engine::Tween> bob;
         std::shared_ptr<engine::Tween> slide;
         std::shared_ptr<engine::Tween> hover;
         std::shared_ptr<engine::Tween> flash;
     };
-    Running running_;
+    engine::FreshOnCopy<Running> running_;
 };
 
 }  // namespace quilby
