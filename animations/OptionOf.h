@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -13,53 +14,34 @@
 
 namespace quilby {
 
+// The kind of value an option of type T edits; colours are RGBA in 0..1.
 template <class T>
-struct OptionTypeOf;
-template <>
-struct OptionTypeOf<int> {
-    static constexpr OptionType value = OptionType::Int;
-};
-template <>
-struct OptionTypeOf<float> {
-    static constexpr OptionType value = OptionType::Float;
-};
-template <>
-struct OptionTypeOf<glm::vec2> {
-    static constexpr OptionType value = OptionType::Vector2;
-};
-template <>
-struct OptionTypeOf<glm::vec3> {
-    static constexpr OptionType value = OptionType::Vector3;
-};
-// Colours are RGBA in 0..1.
-template <>
-struct OptionTypeOf<glm::vec4> {
-    static constexpr OptionType value = OptionType::Color;
-};
-template <>
-struct OptionTypeOf<engine::Ease> {
-    static constexpr OptionType value = OptionType::Ease;
-};
-template <>
-struct OptionTypeOf<engine::PathType> {
-    static constexpr OptionType value = OptionType::PathType;
-};
-template <>
-struct OptionTypeOf<RotationMode> {
-    static constexpr OptionType value = OptionType::RotationMode;
-};
-template <>
-struct OptionTypeOf<bool> {
-    static constexpr OptionType value = OptionType::Bool;
-};
-template <>
-struct OptionTypeOf<std::string> {
-    static constexpr OptionType value = OptionType::String;
-};
-template <>
-struct OptionTypeOf<std::vector<glm::vec2>> {
-    static constexpr OptionType value = OptionType::Vector2List;
-};
+constexpr OptionType OptionTypeOf() {
+    if constexpr (std::is_same_v<T, int>)
+        return OptionType::Int;
+    else if constexpr (std::is_same_v<T, float>)
+        return OptionType::Float;
+    else if constexpr (std::is_same_v<T, glm::vec2>)
+        return OptionType::Vector2;
+    else if constexpr (std::is_same_v<T, glm::vec3>)
+        return OptionType::Vector3;
+    else if constexpr (std::is_same_v<T, glm::vec4>)
+        return OptionType::Color;
+    else if constexpr (std::is_same_v<T, engine::Ease>)
+        return OptionType::Ease;
+    else if constexpr (std::is_same_v<T, engine::PathType>)
+        return OptionType::PathType;
+    else if constexpr (std::is_same_v<T, RotationMode>)
+        return OptionType::RotationMode;
+    else if constexpr (std::is_same_v<T, bool>)
+        return OptionType::Bool;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return OptionType::String;
+    else if constexpr (std::is_same_v<T, std::vector<glm::vec2>>)
+        return OptionType::Vector2List;
+    else
+        static_assert(sizeof(T) == 0, "no option type for this value type");
+}
 
 // An option of a value type T, read and written through closures over the edited object.
 template <class T>
@@ -67,7 +49,7 @@ class OptionOf : public Option {
 public:
     OptionOf(std::string label, std::optional<std::string> description, QuilbyGetter<T> get,
              QuilbySetter<T> set)
-        : Option(OptionTypeOf<T>::value, std::move(label), std::move(description)),
+        : Option(OptionTypeOf<T>(), std::move(label), std::move(description)),
           getter(std::move(get)),
           setter(std::move(set)) {}
 
