@@ -20,18 +20,23 @@ const std::shared_ptr<engine::Texture>& AppInfo::Icon() const {
 
 void AppInfo::SetIcon(std::shared_ptr<engine::Texture> icon) {
     iconSlot_->icon = std::move(icon);
+    iconSlot_->bytes.clear();
 }
 
 std::string AppInfo::IconAsBytes() const {
-    return iconSlot_->icon ? iconSlot_->icon->EncodePng() : std::string();
+    return iconSlot_->icon ? iconSlot_->icon->EncodePng() : iconSlot_->bytes;
 }
 
 void AppInfo::SetIconAsBytes(std::string png) {
+    iconSlot_->bytes = png;
     std::weak_ptr<IconSlot> slot = iconSlot_;
     engine::MainThread::Post([slot, png = std::move(png)] {
         auto target = slot.lock();
         if (!target) return;
-        if (auto icon = engine::Texture::Decode(png)) target->icon = std::move(icon);
+        auto icon = engine::Texture::Decode(png);
+        if (!icon) return;
+        target->icon = std::move(icon);
+        target->bytes.clear();
     });
 }
 

@@ -26,7 +26,8 @@ public:
     const std::shared_ptr<engine::Texture>& Icon() const;
     void SetIcon(std::shared_ptr<engine::Texture> icon);
 
-    // The icon as PNG bytes; empty when there is no icon (or it cannot be encoded).
+    // The icon as PNG bytes. Without an icon, the bytes last given that have not become one (still being
+    // decoded, or not a picture), so saving the record again keeps what its file held; else empty.
     std::string IconAsBytes() const;
     // Any thread: the decoding of png into the new icon is posted to the main thread, so until it has run
     // the icon keeps its earlier value. Bytes that are not a picture leave the icon as it was.
@@ -37,6 +38,7 @@ private:
     // still exists.
     struct IconSlot {
         std::shared_ptr<engine::Texture> icon;
+        std::string bytes;
     };
 
     std::shared_ptr<IconSlot> iconSlot_;

@@ -299,7 +299,21 @@ TEST_F(ChannelRecordTest, BytesThatAreNoPictureLeaveTheIconAsItWas) {
     AppInfo info("A", "a", icon);
     engine::LogCapture log;
     info.SetIconAsBytes("not a png");
+    engine::MainThread::RunPending();
     EXPECT_EQ(info.Icon(), icon);
+}
+
+// A file's icon that cannot be shown is still the file's: saving the record writes it back unchanged.
+TEST_F(ChannelRecordTest, AnIconThatCannotBeDecodedIsSavedAsItWasRead) {
+    engine::LogCapture log;
+    auto channel =
+        Channel::Deserialize(R"({"info":{"name":"A","packageName":"a","iconAsBytes":"bm90IGEgcG5n"}})");
+    ASSERT_TRUE(channel);
+    EXPECT_NE(channel->Serialize().find(R"("iconAsBytes":"bm90IGEgcG5n")"), std::string::npos)
+        << "before decoding";
+    engine::MainThread::RunPending();
+    EXPECT_EQ(channel->info->Icon(), nullptr);
+    EXPECT_NE(channel->Serialize().find(R"("iconAsBytes":"bm90IGEgcG5n")"), std::string::npos) << "after";
 }
 
 // --- Live animations ----------------------------------------------------------------------------------
