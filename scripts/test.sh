@@ -7,4 +7,4 @@ shift || true
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$build" "$@"
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+ctest --output-on-failure --parallel "${QUILBY_JOBS:-$(nproc)}" --timeout 300
