@@ -130,6 +130,7 @@ void Engine::Step() {
     Draw();
     scene_->Routines().StepEndOfFrame();
     scene_->FlushDestroyed();
+    Prefs::SaveIfChanged();
 }
 
 void Engine::StepFrames(int count) {

@@ -163,3 +163,35 @@ TEST_F(HomeGridStartTest, ALongPressOnAnEmptyTileOffersToAddAChannelThere) {
 }
 
 }  // namespace
+
+namespace {
+
+class HomeSwipeTest : public HomeGridStartTest {
+protected:
+    // A quick mouse swipe to the left across the middle of the screen, which asks for the next page.
+    void SwipeLeft() {
+        PressMouse({700, 900});
+        Step();
+        MoveMouse({500, 900});
+        Step();
+        ReleaseMouse({400, 900});
+        Step();
+        StepSeconds(0.6);
+    }
+};
+
+TEST_F(HomeSwipeTest, APopupKeepsThePageUnderItAndClosingItLetsSwipesTurnPagesAgain) {
+    StartHome();
+    PopupController::ShowPopup("popup.welcome");
+    StepSeconds(0.5);
+    ASSERT_TRUE(PopupController::IsPopupOpen());
+    SwipeLeft();
+    EXPECT_EQ(Grid().CurrentGrid(), 0) << "the swipe went under the popup";
+
+    PopupController::ClosePopup();
+    StepSeconds(0.5);
+    SwipeLeft();
+    EXPECT_EQ(Grid().CurrentGrid(), 1);
+}
+
+}  // namespace
