@@ -1,6 +1,7 @@
 #include "engine/core/Worker.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@ namespace {
 std::mutex g_mutex;
 std::vector<std::thread> g_threads;
 std::atomic<int> g_running{0};
+std::atomic<int> g_finishDelayMs{0};
 
 }  // namespace
 
@@ -19,6 +21,8 @@ void Worker::Launch(std::function<void()> work) {
     std::lock_guard lock(g_mutex);
     g_threads.emplace_back([work = std::move(work)] {
         work();
+        if (int delay = g_finishDelayMs.load(); delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         --g_running;
     });
 }
@@ -35,6 +39,10 @@ void Worker::JoinAll() {
 bool Worker::AllJoined() {
     std::lock_guard lock(g_mutex);
     return g_threads.empty();
+}
+
+void Worker::SetFinishDelay(std::chrono::milliseconds delay) {
+    g_finishDelayMs = static_cast<int>(delay.count());
 }
 
 int Worker::Running() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -16,6 +17,9 @@ public:
     // No worker has been launched since the last JoinAll.
     static bool AllJoined();
     static int Running();
+    // Keeps every worker counted as running for this long after its work is done: scripted runs use it
+    // to show that their results do not hang on how fast the workers are.
+    static void SetFinishDelay(std::chrono::milliseconds delay);
 
     // Runs fn on a worker; the task finishes on the main thread with fn's result or failure.
     template <class F, class R = std::invoke_result_t<F>>

@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/media/Texture.h"
 #include "engine/render/Camera.h"
+#include "engine/render/TriangleClipper.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -215,8 +216,18 @@ void Renderer::FillRect(const SDL_Rect& target, unsigned char r, unsigned char g
 }
 
 void Renderer::SubmitGeometry(SDL_Texture* texture, const MeshBatch& batch) {
-    if (SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
-                           batch.mesh.indices.data(), static_cast<int>(batch.mesh.indices.size())) != 0) {
+    const std::vector<SDL_Vertex>* vertices = &vertices_;
+    const std::vector<int>* indices = &batch.mesh.indices;
+    const glm::vec2 size(OutputSize());
+    const TriangleClipper::Bounds bounds{0, 0, size.x, size.y};
+    if (TriangleClipper::NeedsClipping(vertices_, batch.mesh.indices, bounds)) {
+        TriangleClipper::Clip(vertices_, batch.mesh.indices, bounds, clippedVertices_, clippedIndices_);
+        if (clippedIndices_.empty()) return;
+        vertices = &clippedVertices_;
+        indices = &clippedIndices_;
+    }
+    if (SDL_RenderGeometry(renderer_, texture, vertices->data(), static_cast<int>(vertices->size()),
+                           indices->data(), static_cast<int>(indices->size())) != 0) {
         Log::Error(std::string("Drawing failed: ") + SDL_GetError());
     }
     ++drawCalls_;

@@ -56,6 +56,9 @@ private:
     RenderList list_;
     std::vector<MeshBatch> batches_;
     std::vector<SDL_Vertex> vertices_;
+    // A batch's triangles cut to the screen, when any reaches past it.
+    std::vector<SDL_Vertex> clippedVertices_;
+    std::vector<int> clippedIndices_;
     // A quad drawn as a copy: the texture's area in whole pixels, where it goes, and its tint.
     struct CopyCommand {
         int sourceX, sourceY, sourceWidth, sourceHeight;
