@@ -16,6 +16,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "launcher/AppController.h"
+#include "launcher/CameraController.h"
+#include "launcher/InputController.h"
 #include "launcher/FadeController.h"
 #include "launcher/PopupController.h"
 #include "support/GridHomeScreen.h"
@@ -192,6 +194,24 @@ TEST_F(HomeSwipeTest, APopupKeepsThePageUnderItAndClosingItLetsSwipesTurnPagesAg
     StepSeconds(0.5);
     SwipeLeft();
     EXPECT_EQ(Grid().CurrentGrid(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeGridStartTest, ThePointerKeepsItsSizeOnScreenWhileTheCameraZoomsIntoATile) {
+    StartHome();
+    auto* cursor = engine::RectTransform::Of(Grid().GetNode()->GetScene()->Root()->Find("Main/Cursors/Cursor"));
+    ASSERT_NE(cursor, nullptr);
+    // On screen, a cursor's size goes with its scale over the camera's orthographic size.
+    auto onScreen = [&] { return cursor->LocalScale().x / quilby::CameraController::GetOrtoSize(); };
+    quilby::InputController::RefreshCursorSize();
+    const float regular = onScreen();
+    quilby::CameraController::ZoomIn({0, 0, 0}, 0.55f);
+    StepSeconds(0.7);
+    quilby::InputController::RefreshCursorSize();
+    EXPECT_NEAR(onScreen() / regular, 1.0f, 0.01f);
 }
 
 }  // namespace
