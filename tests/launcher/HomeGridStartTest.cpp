@@ -17,8 +17,8 @@
 #include "engine/ui/Text.h"
 #include "launcher/AppController.h"
 #include "launcher/CameraController.h"
-#include "launcher/InputController.h"
 #include "launcher/FadeController.h"
+#include "launcher/InputController.h"
 #include "launcher/PopupController.h"
 #include "support/GridHomeScreen.h"
 #include "support/SimulatedPhoneScope.h"
@@ -202,7 +202,8 @@ namespace {
 
 TEST_F(HomeGridStartTest, ThePointerKeepsItsSizeOnScreenWhileTheCameraZoomsIntoATile) {
     StartHome();
-    auto* cursor = engine::RectTransform::Of(Grid().GetNode()->GetScene()->Root()->Find("Main/Cursors/Cursor"));
+    auto* cursor =
+        engine::RectTransform::Of(Grid().GetNode()->GetScene()->Root()->Find("Main/Cursors/Cursor"));
     ASSERT_NE(cursor, nullptr);
     // On screen, a cursor's size goes with its scale over the camera's orthographic size.
     auto onScreen = [&] { return cursor->LocalScale().x / quilby::CameraController::GetOrtoSize(); };
