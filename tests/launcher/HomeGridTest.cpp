@@ -369,6 +369,24 @@ TEST_F(ChannelTileTest, TheTagShowsOnlyAfterTheTileIsHoveredForFourTenthsOfASeco
     EXPECT_FLOAT_EQ(group->Alpha(), 0);
 }
 
+TEST_F(ChannelTileTest, ALongNameOnATileByThePagesEdgeKeepsItsWholeTagOnThePage) {
+    const std::string longName(31, 'W');
+    for (int column : {0, 1}) {
+        AppHandler* tile = AppController::InsertChannel(MakeChannel(longName, 0, column, 1));
+        ASSERT_NE(tile, nullptr);
+        Step();
+        tile->MouseEnter();
+        StepSeconds(0.6);
+        ASSERT_TRUE(tile->NameTag()->ActiveSelf());
+        const auto pill = engine::RectTransform::Of(tile->NameTag()->Find("Middle/Pill"))->WorldCorners();
+        const auto page = engine::RectTransform::Of(tile->GetNode()->Parent()->Parent())->WorldCorners();
+        EXPECT_GE(pill[0].x, page[0].x) << "column " << column;
+        EXPECT_LE(pill[2].x, page[2].x) << "column " << column;
+        tile->MouseLeave();
+        StepSeconds(0.2);
+    }
+}
+
 TEST_F(ChannelTileTest, ThePointerLightsTheTileItRestsOnAndLeavingFadesIt) {
     AppHandler* tile = AppController::InsertChannel(MakeChannel("Music", 0, 1, 1));
     ASSERT_NE(tile, nullptr);
