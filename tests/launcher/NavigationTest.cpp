@@ -118,7 +118,7 @@ protected:
     float Alpha() const { return cover->Alpha(); }
     bool ButtonTakesTap() {
         int before = clicks;
-        Tap(Centre());
+        TapNode(button->GetNode());
         return clicks > before;
     }
 
