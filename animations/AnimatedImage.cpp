@@ -327,24 +327,25 @@ std::unique_ptr<AnimatedImage> AnimatedImage::DeepClone(const std::filesystem::p
 
 OptionList AnimatedImage::GetOptions() {
     OptionList options;
-    options.push_back(FieldOption("editor.title.enabled", enabled));
-    options.push_back(PlanarOption("editor.title.initpos", initialLocalPosition));
-    options.push_back(PlanarOption("editor.title.initscale", initialLocalScale));
-    options.push_back(Option::Create<float>(
-        "editor.title.initrot", [this] { return initialLocalRotation.z; },
-        [this](float value) {
-            initialLocalRotation = {0, 0, value};
+    options.push_back(FieldOption(*this, "editor.title.enabled", enabled));
+    options.push_back(PlanarOption(*this, "editor.title.initpos", initialLocalPosition));
+    options.push_back(PlanarOption(*this, "editor.title.initscale", initialLocalScale));
+    options.push_back(BoundOption<float>(
+        *this, "editor.title.initrot", std::nullopt,
+        [](const AnimatedImage& edited) { return edited.initialLocalRotation.z; },
+        [](AnimatedImage& edited, float value) {
+            edited.initialLocalRotation = {0, 0, value};
         }));
     if (channelAnimation && channelAnimation->type == CHANNELTYPE::ICON)
-        options.push_back(FieldOption("editor.title.refreshafterend", refreshAfterEnd));
+        options.push_back(FieldOption(*this, "editor.title.refreshafterend", refreshAfterEnd));
     if (isGif || isVideo) {
-        options.push_back(FieldOption("editor.title.freezelastframe", freezeLastFrame));
-        options.push_back(FieldOption("editor.title.speed", playbackSpeed));
+        options.push_back(FieldOption(*this, "editor.title.freezelastframe", freezeLastFrame));
+        options.push_back(FieldOption(*this, "editor.title.speed", playbackSpeed));
     }
-    options.push_back(FieldOption("editor.title.layer", layer));
-    options.push_back(FieldOption("editor.title.initcolor", initialColor));
-    options.push_back(FieldOption("editor.title.starttime", startTime));
-    options.push_back(FieldOption("editor.title.endtime.full", endTime));
+    options.push_back(FieldOption(*this, "editor.title.layer", layer));
+    options.push_back(FieldOption(*this, "editor.title.initcolor", initialColor));
+    options.push_back(FieldOption(*this, "editor.title.starttime", startTime));
+    options.push_back(FieldOption(*this, "editor.title.endtime.full", endTime));
     return options;
 }
 

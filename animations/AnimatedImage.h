@@ -77,6 +77,7 @@ public:
     // The media's own file name: the source file's for a GIF or video, imageName otherwise.
     std::string GetFileName() const;
     float GetDuration() const { return endTime - startTime; }
+    const engine::Lifetime& GetLifetime() const { return lifetime_; }
 
     // A copy made through the stored form (written to and read back from a time-stamped folder under
     // serializeFolder), with the runtime paths and its own copy of the picture. The copy belongs to no
@@ -126,6 +127,8 @@ private:
     void ShowContent(engine::Node& node) const;
     // A fade-in of this layer is inside its window now: the layer starts transparent.
     bool StartsFadingIn(float time) const;
+
+    engine::Lifetime lifetime_;
 };
 
 }  // namespace quilby

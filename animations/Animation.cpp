@@ -3,8 +3,8 @@
 #include <cmath>
 #include <exception>
 #include <string>
-#include "animations/OptionOf.h"
 
+#include "animations/FieldOptions.h"
 #include "engine/core/Log.h"
 
 namespace quilby {
@@ -65,13 +65,15 @@ float Animation::GetDuration(bool countDelay) const {
     return endTime - startTime + (countDelay ? loopDelay : 0);
 }
 
+void Animation::VisitFields(FieldVisitor& visitor) {
+    visitor.Visit({"startTime", "editor.title.starttime"}, startTime);
+    visitor.Visit({"endTime", "editor.title.endtime.simple"}, endTime);
+    visitor.Visit({"loops", "editor.title.shouldloop"}, loops);
+    visitor.Visit({"loopDelay", "editor.title.loopdelay"}, loopDelay);
+}
+
 OptionList Animation::GetOptions() {
-    OptionList options;
-    options.push_back(FieldOption("editor.title.starttime", startTime));
-    options.push_back(FieldOption("editor.title.endtime.simple", endTime));
-    options.push_back(FieldOption("editor.title.shouldloop", loops));
-    options.push_back(FieldOption("editor.title.loopdelay", loopDelay));
-    return options;
+    return FieldOptions(*this);
 }
 
 }  // namespace quilby

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "animations/FieldVisitor.h"
 #include "animations/HasOptions.h"
 #include "engine/core/Ref.h"
 
@@ -47,8 +48,13 @@ public:
     float GetTimelineTime(float documentTime, bool isLoopTime) const;
     float GetDuration(bool countDelay) const;
 
-    // The window's start, end, looping and loop delay; the concrete classes add theirs after these.
-    OptionList GetOptions() override;
+    // Every stored or shown field: the class's own, then (through VisitBases) its bases'. The base
+    // visits the window's start, end, looping and loop delay.
+    virtual void VisitFields(FieldVisitor& visitor);
+    // One option for each field VisitFields shows, the bases' first.
+    OptionList GetOptions() final;
+
+    const engine::Lifetime& GetLifetime() const { return lifetime_; }
 
     // The layer this effect belongs to; kept by the layer.
     AnimatedImage* animInfo = nullptr;
@@ -68,6 +74,9 @@ protected:
 
     // The window of effects that stay on while the layer is shown when their end is negative.
     bool IsInOpenEndedWindow(float documentTime) const;
+
+private:
+    engine::Lifetime lifetime_;
 };
 
 // Gives a concrete effect class its stored name: class Foo : public EffectOf<Foo, TweenAnimation>.

@@ -41,8 +41,12 @@ std::span<const AnimationLister> AnimationLister::GetAllAnimations() {
 }
 
 const AnimationLister* AnimationLister::GetInfo(const Animation& animation) {
+    return FindClass(animation.TypeName());
+}
+
+const AnimationLister* AnimationLister::FindClass(std::string_view classType) {
     const auto found = std::find_if(kCatalogue.begin(), kCatalogue.end(), [&](const AnimationLister& entry) {
-        return entry.classType == animation.TypeName();
+        return entry.classType == classType;
     });
     return found == kCatalogue.end() ? nullptr : &*found;
 }

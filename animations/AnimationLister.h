@@ -17,6 +17,8 @@ public:
     static std::span<const AnimationLister> GetAllAnimations();
     // The entry of the effect's own class, or null.
     static const AnimationLister* GetInfo(const Animation& animation);
+    // The entry of the class with this stored name, or null.
+    static const AnimationLister* FindClass(std::string_view classType);
 
     std::string_view name;
     std::string_view description;

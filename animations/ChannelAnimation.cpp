@@ -216,17 +216,22 @@ AnimationBasicInfo ChannelAnimation::GetBasicInfo() const {
 
 OptionList ChannelAnimation::GetOptions() {
     OptionList options;
-    options.push_back(Option::Create<std::string>(
-        "editor.title.animname", [this] { return LatestName(); },
-        [this](std::string value) { requestedNewName = std::move(value); }));
-    if (type == CHANNELTYPE::ICON) options.push_back(FieldOption("editor.title.loopduration", duration));
-    options.push_back(Option::Create<glm::vec4>(
-        "editor.title.bgcolor", [this] { return background ? background->initialColor : glm::vec4(1); },
-        [this](glm::vec4 value) {
-            if (background) background->initialColor = value;
+    options.push_back(BoundOption<std::string>(
+        *this, "editor.title.animname", std::nullopt,
+        [](const ChannelAnimation& document) { return document.LatestName(); },
+        [](ChannelAnimation& document, std::string value) { document.requestedNewName = std::move(value); }));
+    if (type == CHANNELTYPE::ICON)
+        options.push_back(FieldOption(*this, "editor.title.loopduration", duration));
+    options.push_back(BoundOption<glm::vec4>(
+        *this, "editor.title.bgcolor", std::nullopt,
+        [](const ChannelAnimation& document) {
+            return document.background ? document.background->initialColor : glm::vec4(1);
+        },
+        [](ChannelAnimation& document, glm::vec4 value) {
+            if (document.background) document.background->initialColor = value;
         }));
     if (type == CHANNELTYPE::BANNER)
-        options.push_back(FieldOption("editor.title.loopaudio", shouldLoopAudio));
+        options.push_back(FieldOption(*this, "editor.title.loopaudio", shouldLoopAudio));
     return options;
 }
 

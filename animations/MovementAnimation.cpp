@@ -1,7 +1,6 @@
 #include "animations/MovementAnimation.h"
 
 #include "animations/EffectHolder.h"
-#include "animations/OptionOf.h"
 #include "engine/ui/RectTweens.h"
 
 namespace quilby {
@@ -12,10 +11,9 @@ void MovementAnimation::_Start(const EffectHolders& holders) {
     }
 }
 
-OptionList MovementAnimation::GetOptions() {
-    OptionList options = TweenAnimation::GetOptions();
-    options.push_back(PlanarOption("editor.title.finalpos", finalPosition));
-    return options;
+void MovementAnimation::VisitFields(FieldVisitor& visitor) {
+    visitor.VisitPlanar({"finalPosition", "editor.title.finalpos"}, finalPosition);
+    visitor.VisitBases([&] { TweenAnimation::VisitFields(visitor); });
 }
 
 }  // namespace quilby

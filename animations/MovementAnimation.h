@@ -11,7 +11,7 @@ class MovementAnimation : public EffectOf<MovementAnimation, TweenAnimation> {
 public:
     static constexpr const char* kTypeName = "MovementAnimation";
 
-    OptionList GetOptions() override;
+    void VisitFields(FieldVisitor& visitor) override;
 
     glm::vec3 finalPosition{0, 0, 0};
 

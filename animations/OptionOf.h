@@ -8,6 +8,7 @@
 
 #include "animations/Option.h"
 #include "animations/RotationMode.h"
+#include "engine/core/Ref.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TweenPath.h"
 #include "launcher/TextController.h"
@@ -72,18 +73,40 @@ std::unique_ptr<OptionOf<T>> Option::Create(std::string_view tagId, QuilbyGetter
     return Create<T>(tagId, std::nullopt, std::move(getter), std::move(setter));
 }
 
-// An option that reads and writes one field of an object that outlives it.
-template <class T>
-std::unique_ptr<OptionOf<T>> FieldOption(std::string_view tagId, T& field) {
+// An option that reaches its object only while the object lives: get(object) reads and set(object,
+// value) writes. Once the object is gone the option reads T's default and writes nothing, so a panel
+// that outlives what it edits stays harmless.
+template <class T, class Owner, class Get, class Set>
+std::unique_ptr<OptionOf<T>> BoundOption(Owner& owner, std::string_view tagId,
+                                         std::optional<std::string_view> infoId, Get get, Set set) {
+    const engine::Ref<Owner> ref(&owner);
     return Option::Create<T>(
-        tagId, [&field] { return field; }, [&field](T value) { field = std::move(value); });
+        tagId, infoId,
+        [ref, get] {
+            const Owner* object = ref.Get();
+            return object ? T(get(*object)) : T{};
+        },
+        [ref, set](T value) {
+            if (Owner* object = ref.Get()) set(*object, std::move(value));
+        });
 }
 
-// The x and y of a 3-vector field; writing stores (x, y, 0).
-inline std::unique_ptr<OptionOf<glm::vec2>> PlanarOption(std::string_view tagId, glm::vec3& field) {
-    return Option::Create<glm::vec2>(
-        tagId, [&field] { return glm::vec2(field); },
-        [&field](glm::vec2 value) { field = glm::vec3(value, 0); });
+// An option over one of owner's own fields, which lives exactly as long as owner does.
+template <class T, class Owner>
+std::unique_ptr<OptionOf<T>> FieldOption(Owner& owner, std::string_view tagId, T& field,
+                                         std::optional<std::string_view> infoId = std::nullopt) {
+    return BoundOption<T>(
+        owner, tagId, infoId, [&field](const Owner&) { return field; },
+        [&field](Owner&, T value) { field = std::move(value); });
+}
+
+// The x and y of one of owner's 3-vector fields; writing stores (x, y, 0).
+template <class Owner>
+std::unique_ptr<OptionOf<glm::vec2>> PlanarOption(Owner& owner, std::string_view tagId, glm::vec3& field,
+                                                  std::optional<std::string_view> infoId = std::nullopt) {
+    return BoundOption<glm::vec2>(
+        owner, tagId, infoId, [&field](const Owner&) { return glm::vec2(field); },
+        [&field](Owner&, glm::vec2 value) { field = glm::vec3(value, 0); });
 }
 
 }  // namespace quilby

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <vector>
-
-#include <glm/glm.hpp>
-
-#include "animations/TweenAnimation.h"
+#include "animations/OffsetCopyAnimation.h"
 
 namespace engine {
 class Outline;
@@ -13,25 +9,15 @@ class Outline;
 namespace quilby {
 
 // The glow: a rim around the layer's shape that grows to its direction over the fill time.
-class OutlineAnimation : public EffectOf<OutlineAnimation, TweenAnimation> {
+class OutlineAnimation final : public OffsetCopyAnimation<OutlineAnimation, engine::Outline> {
 public:
     static constexpr const char* kTypeName = "OutlineAnimation";
-
-    OptionList GetOptions() override;
-
-    glm::vec4 outlineColor{0.25f, 0.25f, 0.25f, 0.75f};
-    glm::vec2 outlineDirection{0, 0};
-    float outlineFillTime = 0;
-    // The display objects' outlines this start coloured; never stored.
-    std::vector<engine::Ref<engine::Outline>> outlineComponents;
-
-    // Stays on while the layer is shown when the end is negative.
-    bool IsInTime(float documentTime) const override;
-
-protected:
-    void _Start(const EffectHolders& holders) override;
-    // Completes the growth, then makes the outlines transparent; they stay for the next start.
-    void _Stop() override;
+    static constexpr FieldName kColorField{"outlineColor", "editor.title.outlinecolor"};
+    static constexpr FieldName kDirectionField{"outlineDirection", "editor.title.outlinedirection"};
+    static constexpr FieldName kFillTimeField{"outlineFillTime", "editor.title.outlinefilltime",
+                                              "editor.description.outlinefilltime"};
 };
+
+extern template class OffsetCopyAnimation<OutlineAnimation, engine::Outline>;
 
 }  // namespace quilby

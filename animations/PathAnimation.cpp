@@ -1,7 +1,6 @@
 #include "animations/PathAnimation.h"
 
 #include <string>
-#include "animations/OptionOf.h"
 
 #include "animations/EffectHolder.h"
 #include "engine/core/Log.h"
@@ -28,11 +27,12 @@ void PathAnimation::_Start(const EffectHolders& holders) {
     }
 }
 
-OptionList PathAnimation::GetOptions() {
-    OptionList options = TweenAnimation::GetOptions();
-    options.push_back(FieldOption("editor.title.pathtype", pathType));
-    options.push_back(FieldOption("editor.title.waypoints", positions));
-    return options;
+void PathAnimation::VisitFields(FieldVisitor& visitor) {
+    // The waypoints are stored before the path type but shown after it.
+    visitor.Visit({"positions", {}}, positions);
+    visitor.Visit({"pathType", "editor.title.pathtype"}, pathType);
+    visitor.Visit({{}, "editor.title.waypoints"}, positions);
+    visitor.VisitBases([&] { TweenAnimation::VisitFields(visitor); });
 }
 
 }  // namespace quilby

@@ -14,7 +14,7 @@ class PathAnimation : public EffectOf<PathAnimation, TweenAnimation> {
 public:
     static constexpr const char* kTypeName = "PathAnimation";
 
-    OptionList GetOptions() override;
+    void VisitFields(FieldVisitor& visitor) override;
 
     std::vector<glm::vec2> positions;
     engine::PathType pathType = engine::PathType::Linear;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "animations/EffectHolder.h"
-#include "animations/OptionOf.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTweens.h"
 
@@ -41,11 +40,10 @@ void RotationAnimation::_Start(const EffectHolders& holders) {
     }
 }
 
-OptionList RotationAnimation::GetOptions() {
-    OptionList options = TweenAnimation::GetOptions();
-    options.push_back(FieldOption("editor.title.finalrot", finalRotation));
-    options.push_back(FieldOption("editor.title.rotmode", rotationMode));
-    return options;
+void RotationAnimation::VisitFields(FieldVisitor& visitor) {
+    visitor.Visit({"finalRotation", "editor.title.finalrot"}, finalRotation);
+    visitor.Visit({"rotationMode", "editor.title.rotmode"}, rotationMode);
+    visitor.VisitBases([&] { TweenAnimation::VisitFields(visitor); });
 }
 
 }  // namespace quilby

@@ -13,7 +13,7 @@ class RotationAnimation : public EffectOf<RotationAnimation, TweenAnimation> {
 public:
     static constexpr const char* kTypeName = "RotationAnimation";
 
-    OptionList GetOptions() override;
+    void VisitFields(FieldVisitor& visitor) override;
 
     glm::vec3 finalRotation{0, 0, 0};
     RotationMode rotationMode = RotationMode::ALWAYS_RIGHT;

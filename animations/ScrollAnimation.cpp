@@ -1,7 +1,6 @@
 #include "animations/ScrollAnimation.h"
 
 #include "animations/EffectHolder.h"
-#include "animations/OptionOf.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/ui/RawImage.h"
@@ -27,12 +26,11 @@ void ScrollAnimation::_Update(const EffectHolders& holders) {
     }
 }
 
-OptionList ScrollAnimation::GetOptions() {
-    OptionList options = Animation::GetOptions();
-    options.push_back(FieldOption("editor.title.scrollx", offsetX));
-    options.push_back(FieldOption("editor.title.scrolly", offsetY));
-    options.push_back(FieldOption("editor.title.scrollspeed", speedPerSecond));
-    return options;
+void ScrollAnimation::VisitFields(FieldVisitor& visitor) {
+    visitor.Visit({"offsetX", "editor.title.scrollx"}, offsetX);
+    visitor.Visit({"offsetY", "editor.title.scrolly"}, offsetY);
+    visitor.Visit({"speedPerSecond", "editor.title.scrollspeed"}, speedPerSecond);
+    visitor.VisitBases([&] { Animation::VisitFields(visitor); });
 }
 
 }  // namespace quilby

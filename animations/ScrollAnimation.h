@@ -10,7 +10,7 @@ class ScrollAnimation : public EffectOf<ScrollAnimation, Animation> {
 public:
     static constexpr const char* kTypeName = "ScrollAnimation";
 
-    OptionList GetOptions() override;
+    void VisitFields(FieldVisitor& visitor) override;
 
     void Pause() override { paused = true; }
     void Resume() override { paused = false; }

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <vector>
-
-#include <glm/glm.hpp>
-
-#include "animations/TweenAnimation.h"
+#include "animations/OffsetCopyAnimation.h"
 
 namespace engine {
 class Shadow;
@@ -13,25 +9,15 @@ class Shadow;
 namespace quilby {
 
 // A drop shadow that grows from under the layer to its direction over the fill time.
-class ShadowAnimation : public EffectOf<ShadowAnimation, TweenAnimation> {
+class ShadowAnimation final : public OffsetCopyAnimation<ShadowAnimation, engine::Shadow> {
 public:
     static constexpr const char* kTypeName = "ShadowAnimation";
-
-    OptionList GetOptions() override;
-
-    glm::vec4 shadowColor{0.25f, 0.25f, 0.25f, 0.75f};
-    glm::vec2 shadowDirection{0, 0};
-    float shadowFillTime = 0;
-    // The display objects' shadows this start coloured; never stored.
-    std::vector<engine::Ref<engine::Shadow>> shadowComponents;
-
-    // Stays on while the layer is shown when the end is negative.
-    bool IsInTime(float documentTime) const override;
-
-protected:
-    void _Start(const EffectHolders& holders) override;
-    // Completes the growth, then makes the shadows transparent; they stay for the next start.
-    void _Stop() override;
+    static constexpr FieldName kColorField{"shadowColor", "editor.title.shadowcolor"};
+    static constexpr FieldName kDirectionField{"shadowDirection", "editor.title.shadowdirection"};
+    static constexpr FieldName kFillTimeField{"shadowFillTime", "editor.title.shadowfilltime",
+                                              "editor.description.shadowfilltime"};
 };
+
+extern template class OffsetCopyAnimation<ShadowAnimation, engine::Shadow>;
 
 }  // namespace quilby

@@ -1,7 +1,6 @@
 #include "animations/SizeAnimation.h"
 
 #include "animations/EffectHolder.h"
-#include "animations/OptionOf.h"
 #include "engine/ui/RectTweens.h"
 
 namespace quilby {
@@ -12,10 +11,9 @@ void SizeAnimation::_Start(const EffectHolders& holders) {
     }
 }
 
-OptionList SizeAnimation::GetOptions() {
-    OptionList options = TweenAnimation::GetOptions();
-    options.push_back(PlanarOption("editor.title.finalsize", finalSize));
-    return options;
+void SizeAnimation::VisitFields(FieldVisitor& visitor) {
+    visitor.VisitPlanar({"finalSize", "editor.title.finalsize"}, finalSize);
+    visitor.VisitBases([&] { TweenAnimation::VisitFields(visitor); });
 }
 
 }  // namespace quilby

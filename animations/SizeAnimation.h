@@ -11,7 +11,7 @@ class SizeAnimation : public EffectOf<SizeAnimation, TweenAnimation> {
 public:
     static constexpr const char* kTypeName = "SizeAnimation";
 
-    OptionList GetOptions() override;
+    void VisitFields(FieldVisitor& visitor) override;
 
     glm::vec3 finalSize{1, 1, 1};
 

@@ -1,7 +1,6 @@
 #include "animations/TweenAnimation.h"
 
 #include "animations/EffectError.h"
-#include "animations/OptionOf.h"
 
 namespace quilby {
 
@@ -26,10 +25,9 @@ void TweenAnimation::KeepTween(std::shared_ptr<engine::Tween> tween) {
     animationTweens.push_back(std::move(tween));
 }
 
-OptionList TweenAnimation::GetOptions() {
-    OptionList options = Animation::GetOptions();
-    options.push_back(FieldOption("editor.title.ease", ease));
-    return options;
+void TweenAnimation::VisitFields(FieldVisitor& visitor) {
+    visitor.Visit({"ease", "editor.title.ease"}, ease);
+    visitor.VisitBases([&] { Animation::VisitFields(visitor); });
 }
 
 }  // namespace quilby

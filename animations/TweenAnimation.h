@@ -15,8 +15,8 @@ class TweenAnimation : public Animation {
 public:
     void Pause() override;
     void Resume() override;
-    // The window's options, then the ease.
-    OptionList GetOptions() override;
+    // The ease, then the window's fields.
+    void VisitFields(FieldVisitor& visitor) override;
 
     engine::Ease ease = engine::kDefaultEase;
     // The tweens of the current start; never stored.

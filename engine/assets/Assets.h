@@ -19,8 +19,9 @@ class AudioClip;
 // Android reads from the app package. Safe on any thread.
 class Assets {
 public:
-    // The folder the paths are relative to: the one set for tests, else the environment variable
-    // QUILBY_ASSETS, else the build's asset folder (on Android: the app package, an empty root).
+    // The folder the paths are relative to: the one set (by the engine, from its settings), else the
+    // environment variable QUILBY_ASSETS, else the build's asset folder (on Android: the app package, an
+    // empty root).
     static std::string Root();
     static void SetRoot(std::string root);
     // Back to the environment's or the build's root.

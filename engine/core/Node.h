@@ -53,6 +53,12 @@ public:
 
     // "Content/Viewport/Item" walks direct children by name; an empty path is this node.
     Node* Find(std::string_view path) const;
+    // The component of that type on the node at the path; null when either is missing.
+    template <class T>
+    T* Find(std::string_view path) const {
+        Node* node = Find(path);
+        return node ? node->GetComponent<T>() : nullptr;
+    }
     // The first node of this name anywhere below, depth first.
     Node* FindDeep(std::string_view name) const;
     // The path of names from the scene's root, as Find reads it.

@@ -36,9 +36,7 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
     if (!settings_.logFile.empty() && !Log::SetFile(settings_.logFile))
         Log::Error("Could not open the log file " + settings_.logFile.string());
     MainThread::Bind();
-    Time::Reset();
-    Input::Reset();
-    TweenManager::Instance().Reset();
+    ResetState(settings_.assetRoot);
     ok_ = StartPlatform();
     OpenDataDir();
     scene_ = std::make_unique<Scene>();
@@ -52,12 +50,10 @@ Engine::~Engine() {
         MainThread::RunPending();
     } while (!Worker::AllJoined());
     scene_.reset();
-    TweenManager::Instance().Reset();
     renderer_.reset();
     window_.reset();
     // Cached textures and sounds must go before the platform does.
-    Layouts::ClearCache();
-    Assets::ClearCaches();
+    ResetState();
     AudioMixer::Close();
     Prefs::Close();
     SDL_Quit();
@@ -67,6 +63,19 @@ Engine::~Engine() {
 
 Engine* Engine::Instance() {
     return g_engine;
+}
+
+void Engine::ResetState(const std::filesystem::path& assetRoot) {
+    Time::Reset();
+    Input::Reset();
+    TweenManager::Instance().Reset();
+    EventSystem::Reset();
+    Layouts::ClearCache();
+    Assets::ClearCaches();
+    if (assetRoot.empty())
+        Assets::ResetRoot();
+    else
+        Assets::SetRoot(assetRoot.string());
 }
 
 bool Engine::StartPlatform() {

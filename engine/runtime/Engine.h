@@ -28,6 +28,11 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     static Engine* Instance();
+    // The process-wide state the engine owns back to a fresh start: the clock, input, tweens, pointer
+    // events and the selection, the kept templates and shared assets, and the assets root (empty: the
+    // environment's or the build's). The engine does it as it starts and as it stops; code that runs
+    // without an engine (tests of one layer) does it itself.
+    static void ResetState(const std::filesystem::path& assetRoot = {});
 
     // False when the platform could not start; the reason is logged.
     bool Ok() const { return ok_; }

@@ -16,6 +16,8 @@ struct EngineSettings {
     // Where the preferences and the app's files live; empty uses the platform's private data folder.
     std::filesystem::path dataDir;
     std::filesystem::path logFile;
+    // The folder asset paths are relative to; empty uses QUILBY_ASSETS, else the build's asset folder.
+    std::filesystem::path assetRoot;
     // Above 0: each frame advances the clock by this many seconds without waiting, so runs repeat exactly.
     double fixedStep = 0;
     // Above 0: the run stops after this many seconds of engine time.

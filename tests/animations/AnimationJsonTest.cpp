@@ -109,9 +109,9 @@ void AddLogoEffects(AnimatedImage& logo) {
 void AddGifEffects(AnimatedImage& gif) {
     Add<ShadowAnimation>(gif);
     auto& outline = Add<OutlineAnimation>(gif);
-    outline.outlineColor = {0, 0.8f, 1, 1};
-    outline.outlineDirection = {4, -4};
-    outline.outlineFillTime = 0.3f;
+    outline.color = {0, 0.8f, 1, 1};
+    outline.direction = {4, -4};
+    outline.fillTime = 0.3f;
     outline.ease = engine::Ease::InOutElastic;
     outline.startTime = 0.5f;
     outline.endTime = -1;

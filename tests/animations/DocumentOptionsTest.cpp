@@ -76,4 +76,30 @@ TEST(DocumentOptionsTest, LayersAddTheSwitchesThatApplyToThem) {
     EXPECT_EQ(still.initialLocalScale, glm::vec3(2, 3, 0));
 }
 
+TEST(DocumentOptionsTest, OptionsThatOutliveTheirDocumentOrLayerReadDefaultsAndWriteNothing) {
+    engine::LogCapture quiet;
+    auto document = std::make_unique<ChannelAnimation>(CHANNELTYPE::ICON);
+    document->SetupBackground();
+    document->name = "Sea";
+    auto layer = std::make_unique<AnimatedImage>();
+    layer->initialLocalRotation = {0, 0, 30};
+    auto documentOptions = document->GetOptions();
+    auto layerOptions = layer->GetOptions();
+    auto& name = static_cast<OptionOf<std::string>&>(*documentOptions[0]);
+    auto& background = static_cast<OptionOf<glm::vec4>&>(*documentOptions[2]);
+    auto& rotation = static_cast<OptionOf<float>&>(*layerOptions[3]);
+    ASSERT_EQ(name.getter(), "Sea");
+
+    document.reset();
+    layer.reset();
+    EXPECT_EQ(name.getter(), "");
+    EXPECT_EQ(background.getter(), glm::vec4(0));
+    EXPECT_FLOAT_EQ(rotation.getter(), 0);
+    name.setter("Ocean");
+    background.setter({1, 0, 0, 1});
+    rotation.setter(45);
+    EXPECT_EQ(name.getter(), "");
+    EXPECT_FLOAT_EQ(rotation.getter(), 0);
+}
+
 }  // namespace

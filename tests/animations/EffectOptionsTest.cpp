@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,20 @@ TEST(EffectOptionsTest, OptionsReadAndWriteTheirFieldsWithTheirValueTypes) {
     EXPECT_EQ(shadowOptions.back()->info, "editor.description.shadowfilltime");
     EXPECT_EQ(shadowOptions.front()->info, std::nullopt);
     EXPECT_EQ(shadowOptions[5]->type, OptionType::Color);
+}
+
+TEST(EffectOptionsTest, OptionsThatOutliveTheirEffectReadDefaultsAndWriteNothing) {
+    engine::LogCapture quiet;
+    auto shadow = std::make_unique<quilby::ShadowAnimation>();
+    shadow->fillTime = 2;
+    auto options = shadow->GetOptions();
+    auto& fillTime = static_cast<OptionOf<float>&>(*options.back());
+    EXPECT_FLOAT_EQ(fillTime.getter(), 2);
+
+    shadow.reset();
+    EXPECT_FLOAT_EQ(fillTime.getter(), 0);
+    fillTime.setter(3);
+    EXPECT_FLOAT_EQ(fillTime.getter(), 0);
 }
 
 }  // namespace

@@ -274,31 +274,22 @@ TEST_F(EffectsBehaviourTest, FadesReachTheirAlpha) {
     }
 }
 
-// The growing shadow and glow, told apart by their fields and the component they drive.
-struct ShadowKind {
-    using Effect = ShadowAnimation;
-    using Component = engine::Shadow;
+// The growing shadow and glow, told apart by the component they drive.
+template <class EffectClass, class ComponentClass>
+struct OffsetCopyKind {
+    using Effect = EffectClass;
+    using Component = ComponentClass;
     static void Set(Effect& effect, glm::vec4 color, glm::vec2 direction, float fillTime) {
-        effect.shadowColor = color;
-        effect.shadowDirection = direction;
-        effect.shadowFillTime = fillTime;
+        effect.color = color;
+        effect.direction = direction;
+        effect.fillTime = fillTime;
     }
     static const std::vector<engine::Ref<Component>>& Remembered(const Effect& effect) {
-        return effect.shadowComponents;
+        return effect.components;
     }
 };
-struct OutlineKind {
-    using Effect = OutlineAnimation;
-    using Component = engine::Outline;
-    static void Set(Effect& effect, glm::vec4 color, glm::vec2 direction, float fillTime) {
-        effect.outlineColor = color;
-        effect.outlineDirection = direction;
-        effect.outlineFillTime = fillTime;
-    }
-    static const std::vector<engine::Ref<Component>>& Remembered(const Effect& effect) {
-        return effect.outlineComponents;
-    }
-};
+using ShadowKind = OffsetCopyKind<ShadowAnimation, engine::Shadow>;
+using OutlineKind = OffsetCopyKind<OutlineAnimation, engine::Outline>;
 
 template <class Kind>
 class OffsetCopyEffectsTest : public testsupport::EffectsStage {};

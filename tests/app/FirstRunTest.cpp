@@ -10,16 +10,12 @@
 #include "channels/AppHandler.h"
 #include "channels/ChannelController.h"
 #include "channels/SaveManager.h"
-#include "engine/assets/Assets.h"
-#include "engine/assets/Layouts.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Worker.h"
 #include "engine/media/Texture.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "launcher/PopupController.h"
 #include "support/EngineFixture.h"
@@ -37,24 +33,15 @@ using quilby::SaveManager;
 // leaves a screenshot in the test's folder.
 class FirstRunTest : public testsupport::EngineFixture {
 protected:
-    FirstRunTest() : EngineFixture(270, 480) {
-        engine::EventSystem::Reset();
-        engine::Assets::ResetRoot();
-        engine::Layouts::ClearCache();
-        built_ = quilby::MainScene::Build(Scene());
-    }
-    ~FirstRunTest() override {
-        engine::Worker::JoinAll();
-        engine::Layouts::ClearCache();
-        engine::EventSystem::Reset();
-    }
+    FirstRunTest() : EngineFixture(270, 480) { built_ = quilby::MainScene::Build(Scene()); }
+    ~FirstRunTest() override { engine::Worker::JoinAll(); }
 
     engine::Node* Find(const char* path) { return Scene().Root()->Find(path); }
     bool Shown(const char* path) {
         engine::Node* node = Find(path);
         return node && node->ActiveInHierarchy();
     }
-    std::string TextAt(const char* path) { return Find(path)->GetComponent<engine::Text>()->GetText(); }
+    std::string TextAt(const char* path) { return Scene().Root()->Find<engine::Text>(path)->GetText(); }
 
     // The frame drawn next, saved as a picture of the step.
     fs::path Screenshot(const std::string& name) {
@@ -85,9 +72,7 @@ TEST_F(FirstRunTest, FromAnEmptyDataFolderToTheHomeGridAndTheWelcome) {
     EXPECT_FALSE(Shown("Main/GameCanvas/WarningView/ProgressBar"));
     EXPECT_TRUE(fs::is_regular_file(Screenshot("1-start")));
 
-    PressMouse({540, 1200});
-    Step();
-    ReleaseMouse({540, 1200});
+    TapNode("Main/GameCanvas/WarningView/PressText");
     ASSERT_TRUE(StepUntil([this] { return !TextAt("Main/GameCanvas/WarningView/ChannelNumber").empty(); }));
     EXPECT_TRUE(Shown("Main/GameCanvas/WarningView/ProgressBar"));
     EXPECT_FALSE(Shown("Main/GameCanvas/WarningView/PressText"));
@@ -120,10 +105,7 @@ TEST_F(FirstRunTest, FromAnEmptyDataFolderToTheHomeGridAndTheWelcome) {
         << "the first run leaves the shop fix-up for later";
     Screenshot("3-welcome");
 
-    PopupController::_instance->CurrentPopup()
-        ->Find("Middle/Elements/Button_OK")
-        ->GetComponent<engine::Button>()
-        ->onClick.Invoke();
+    TapNode(PopupController::_instance->CurrentPopup()->Find("Middle/Elements/Button_OK"));
     StepSeconds(0.5);
     EXPECT_FALSE(PopupController::IsPopupOpen());
     const fs::path home = Screenshot("4-home");

@@ -104,9 +104,8 @@ protected:
         return !arrow->IsHiding() && arrow->GetNode()->ActiveSelf();
     }
     static engine::Button* ViewButton(const char* name) {
-        engine::Node* node =
-            Controller().ChannelObjects()->GetNode()->Find(std::string("Controls/ButtonBar/") + name);
-        return node ? node->GetComponent<engine::Button>() : nullptr;
+        return Controller().ChannelObjects()->GetNode()->Find<engine::Button>(
+            std::string("Controls/ButtonBar/") + name);
     }
 
     engine::LogCapture log;

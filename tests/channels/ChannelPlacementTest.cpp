@@ -11,11 +11,8 @@
 #include "channels/Channel.h"
 #include "channels/ChannelController.h"
 #include "channels/SaveManager.h"
-#include "engine/assets/Assets.h"
-#include "engine/assets/Layouts.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "launcher/AppController.h"
 #include "support/EngineFixture.h"
@@ -31,19 +28,11 @@ using quilby::ChannelController;
 class ChannelPlacementTest : public testsupport::EngineFixture {
 protected:
     ChannelPlacementTest() : EngineFixture(270, 480) {
-        engine::EventSystem::Reset();
-        engine::Assets::ResetRoot();
-        engine::Layouts::ClearCache();
         engine::Prefs::SetInt("FirstTimeOpening", 0);
         engine::Prefs::SetInt("FixedQuilbyShop", 1);
         quilby::MainScene::Build(Scene());
         Step();
     }
-    ~ChannelPlacementTest() override {
-        engine::Layouts::ClearCache();
-        engine::EventSystem::Reset();
-    }
-
     static std::unique_ptr<Channel> MakeChannel(const std::string& package, int grid, int x, int y) {
         auto channel = std::make_unique<Channel>(std::make_shared<AppInfo>(package, package));
         channel->gridNumber = grid;

@@ -23,7 +23,6 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/PhoneBridge.h"
 #include "engine/platform/SimulatedPhone.h"
-#include "engine/ui/Button.h"
 #include "launcher/PopupController.h"
 #include "launcher/TextController.h"
 #include "support/StorageStartScreen.h"
@@ -219,9 +218,8 @@ TEST_F(LoadAllChannelsTest, AnEmptyChannelFolderAsksWhetherToRestart_SimulatedPh
         EXPECT_TRUE(log.Contains("Showing popup! popup.nochannels"));
         EXPECT_TRUE(storage->isLoadingApps) << "nothing is handed over while the question is up";
         engine::Node* popup = PopupController::_instance->CurrentPopup();
-        popup->Find(std::string("Middle/Elements/ButtonsYesNo/") + item.button)
-            ->GetComponent<engine::Button>()
-            ->onClick.Invoke();
+        StepSeconds(0.5);  // slid in, where its buttons stay
+        TapNode(popup->Find(std::string("Middle/Elements/ButtonsYesNo/") + item.button));
         StepSeconds(0.5);
         EXPECT_EQ(phone.CallsOf(engine::SimulatedPhone::Call::Restart), item.restarts);
         EXPECT_EQ(LoadingEnded(), item.handedOver);

@@ -15,7 +15,6 @@
 #include "channels/AppInfo.h"
 #include "channels/Channel.h"
 #include "channels/ZipPackage.h"
-#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/media/Texture.h"
@@ -54,8 +53,7 @@ int ErrorCount(const engine::LogCapture& log) {
 
 class SaveManagerTest : public testsupport::EngineFixture {
 protected:
-    SaveManagerTest() { engine::Assets::SetRoot(assets.Path().string()); }
-    ~SaveManagerTest() override { engine::Assets::ResetRoot(); }
+    SaveManagerTest() : EngineFixture(1080, 1920, testsupport::OwnAssets{}) {}
 
     // A start of the launcher: the object wakes with the default records already set.
     SaveManager* Start(bool simulateFirstLoad = false) {
@@ -80,13 +78,11 @@ protected:
                                  "Channels/channel_gallery_3.json", "Animations/Icons/icon_contacts.zip",
                                  "Animations/Icons/icon_shop.zip", "Animations/Banners/banner_contacts.zip",
                                  "Animations/Banners/banner_shop.zip"}) {
-            WriteText(assets / (std::string("defaults/") + name), version + name);
+            WriteText(*assets / (std::string("defaults/") + name), version + name);
         }
     }
 
     fs::path Data(const std::string& relative) const { return dataDir / relative; }
-
-    testsupport::TempDir assets;
 
 private:
     engine::Node* node_ = nullptr;
@@ -138,7 +134,7 @@ TEST_F(ShippedDefaultsTest, AFirstRunCopiesEveryShippedChannelAndPackage) {
 TEST_F(SaveManagerTest, SimulatedFirstLoadCopiesAgainAndMissingDefaultsAreLogged) {
     engine::Prefs::SetInt("FirstTimeOpening", 0);
     engine::Prefs::SetInt("FixedQuilbyShop", 1);
-    WriteText(assets / "defaults/Channels/channel_gallery_3.json", "gallery");
+    WriteText(*assets / "defaults/Channels/channel_gallery_3.json", "gallery");
     engine::LogCapture log;
     Start(true);
     EXPECT_EQ(FileNames(Data("Channels")), (std::set<std::string>{"channel_gallery_3.json"}));

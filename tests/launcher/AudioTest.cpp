@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Layouts.h"
 #include "engine/core/Log.h"
@@ -18,7 +17,6 @@
 #include "launcher/AudioController.h"
 #include "launcher/AudioLibrary.h"
 #include "launcher/FileSafeName.h"
-#include "support/AssetFiles.h"
 #include "support/EngineFixture.h"
 #include "support/MediaSoundWriter.h"
 #include "support/MediaWav.h"
@@ -45,18 +43,14 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 class AudioTest : public testsupport::EngineFixture {
 protected:
     AudioTest() {
-        engine::Assets::ResetRoot();
-        engine::Layouts::ClearCache();
         engine::ComponentRegistry::Register<AudioController>();
         engine::ComponentRegistry::Register<AudioLibrary>();
         audio = engine::Layouts::Instantiate("layouts/audio.json", "Audio", nullptr);
         Step();
     }
-    ~AudioTest() override { engine::Layouts::ClearCache(); }
 
     engine::AudioSource* SourceOn(const char* name) const {
-        engine::Node* node = audio ? audio->Find(name) : nullptr;
-        return node ? node->GetComponent<engine::AudioSource>() : nullptr;
+        return audio ? audio->Find<engine::AudioSource>(name) : nullptr;
     }
     engine::AudioSource* Music() const { return SourceOn("BackgroundAudio"); }
     static AudioLibrary& Library() { return *AudioLibrary::_instance; }
@@ -263,13 +257,13 @@ TEST(FileSafeName, TurnsFileAndUrlCharactersIntoZ) {
 // A library whose layout names a sound that is not there, on its own assets root.
 class AudioMissingClipTest : public testsupport::EngineFixture {
 protected:
-    testsupport::AssetFiles assets;
+    AudioMissingClipTest() : EngineFixture(1080, 1920, testsupport::OwnAssets{}) {}
 };
 
 TEST_F(AudioMissingClipTest, AMissingClipPlaysNothingAndIsLoggedOnce) {
     engine::ComponentRegistry::Register<AudioController>();
     engine::ComponentRegistry::Register<AudioLibrary>();
-    assets.Write("layouts/sound.json", R"({"root": {"components": [
+    assets->Write("layouts/sound.json", R"({"root": {"components": [
         {"$type": "AudioController", "soundEffects": "Effects"},
         {"$type": "AudioLibrary", "HOVER_BUTTON": "sounds/gone.ogg"}],
       "children": [{"name": "Effects", "components": [{"$type": "AudioSource"}]}]}})");

@@ -3,7 +3,6 @@
 #include <ctime>
 #include <string>
 
-#include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Layouts.h"
 #include "engine/core/Log.h"
@@ -31,8 +30,6 @@ constexpr const char* kLayout = "layouts/clock.json";
 class ClockTest : public testsupport::EngineFixture {
 protected:
     ClockTest() : EngineFixture(270, 480) {
-        engine::Assets::ResetRoot();
-        engine::Layouts::ClearCache();
         engine::ComponentRegistry::Register<Clock>();
         engine::ComponentRegistry::Register<Date>();
         Date::SetLocalTimeSource([this] { return now; });
@@ -41,14 +38,11 @@ protected:
         now.tm_mday = 5;
         canvas = MakeCanvas();
     }
-    ~ClockTest() override {
-        Date::ResetLocalTimeSource();
-        engine::Layouts::ClearCache();
-    }
+    ~ClockTest() override { Date::ResetLocalTimeSource(); }
 
     Clock* MakeBar() {
         bar = engine::Layouts::Instantiate(kLayout, "ClockBar", canvas);
-        return bar ? bar->Find("Clock")->GetComponent<Clock>() : nullptr;
+        return bar ? bar->Find<Clock>("Clock") : nullptr;
     }
     void SetTime(int hour, int minute) {
         now.tm_hour = hour;
@@ -76,14 +70,14 @@ TEST_F(ClockTest, TheBarLoadsWithoutAProblemAndHoldsItsNamedParts) {
         for (const auto& line : log.Lines()) ADD_FAILURE() << line.text;
     }
     ASSERT_TRUE(MakeBar());
-    EXPECT_EQ(Clock::_instance, bar->Find("Clock")->GetComponent<Clock>());
-    EXPECT_TRUE(bar->Find("Date")->GetComponent<Date>());
-    EXPECT_TRUE(bar->Find("Date")->GetComponent<engine::Text>());
+    EXPECT_EQ(Clock::_instance, bar->Find<Clock>("Clock"));
+    EXPECT_TRUE(bar->Find<Date>("Date"));
+    EXPECT_TRUE(bar->Find<engine::Text>("Date"));
     for (const char* button : {"SettingsButton", "MessagesButton"}) {
         SCOPED_TRACE(button);
         ASSERT_TRUE(bar->Find(button));
-        EXPECT_TRUE(bar->Find(button)->GetComponent<engine::Button>());
-        EXPECT_TRUE(bar->Find(button)->Find("Icon")->GetComponent<engine::Image>()->GetTexture());
+        EXPECT_TRUE(bar->Find<engine::Button>(button));
+        EXPECT_TRUE(bar->Find(button)->Find<engine::Image>("Icon")->GetTexture());
     }
 }
 
@@ -272,8 +266,8 @@ TEST_F(ClockTest, ASecondClockDestroysItselfAndTheFirstStays) {
     EXPECT_TRUE(log.Contains("A second Clock was destroyed"));
     EXPECT_EQ(Clock::_instance, first);
     Step();
-    EXPECT_EQ(bar->Find("Clock")->GetComponent<Clock>(), nullptr);
-    EXPECT_EQ(firstBar->Find("Clock")->GetComponent<Clock>(), first);
+    EXPECT_EQ(bar->Find<Clock>("Clock"), nullptr);
+    EXPECT_EQ(firstBar->Find<Clock>("Clock"), first);
 }
 
 TEST_F(ClockTest, AClockWithoutItsPartsSaysSoAndRunsHarmlessly) {

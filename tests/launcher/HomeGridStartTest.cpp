@@ -32,20 +32,13 @@ using quilby::PopupController;
 class HomeGridStartTest : public testsupport::GridHomeScreen {
 protected:
     static engine::Node* Find(const char* path) { return MainView()->Find(path); }
-    void PressAndHold(glm::vec2 at, double seconds) {
-        MoveMouse(at);
-        PressMouse(at);
-        StepSeconds(seconds);
-        ReleaseMouse(at);
-        Step();
-    }
 };
 
 TEST_F(HomeGridStartTest, StartUpShowsTheStartScreenAndTheVersionAndWaitsWithTheIconsFrozen) {
     ASSERT_TRUE(built);
-    EXPECT_EQ(Find("VersionText")->GetComponent<engine::Text>()->GetText(),
+    EXPECT_EQ(MainView()->Find<engine::Text>("VersionText")->GetText(),
               std::string("Quilby v") + QUILBY_VERSION);
-    EXPECT_TRUE(Grid().GetNode()->GetScene()->Root()->Find("Main/GameCanvas/WarningView")->ActiveSelf());
+    EXPECT_TRUE(NodeAt("Main/GameCanvas/WarningView")->ActiveSelf());
     EXPECT_FALSE(quilby::AnimationController::IsGlobalTimerRunning());
     EXPECT_FALSE(AppController::IsInMainMenu()) << "the start screen is still up";
 
@@ -117,19 +110,16 @@ TEST_F(HomeGridStartTest, TheMessagesButtonAsksForAnAppUntilOneIsChosenThenLaunc
     testsupport::SimulatedPhoneScope phone(SimulatedPhone::WithSampleApps());
     StartHome();
     engine::LogCapture log;
-    glm::vec2 button = DesignOf(CentreOf(Find("ClockBar/MessagesButton")));
-    MoveMouse(button);
+    const char* button = "Main/GameCanvas/MainView/ClockBar/MessagesButton";
+    MoveMouse(CentreOf(button));
     Step();
-    PressMouse(button);
-    Step();
-    ReleaseMouse(button);
-    Step();
+    TapNode(button);
     EXPECT_TRUE(log.Contains("Showing popup! popup.messagingapp.1")) << "a tap without an app asks for one";
     PopupController::ClosePopup();
     StepSeconds(0.6);
     log.Clear();
 
-    PressAndHold(button, 0.7);
+    HoldNode(button, 0.7);
     EXPECT_TRUE(log.Contains("Showing popup! popup.messagingapp.1")) << "the long press";
     PopupController::ClosePopup();
     StepSeconds(0.6);
@@ -155,10 +145,9 @@ TEST_F(HomeGridStartTest, ALongPressOnAnEmptyTileOffersToAddAChannelThere) {
     StartHome();
     engine::LogCapture log;
     const quilby::EmptyAppHandler* tile = Grid().EmptyChannels(0)[5].Get();
-    glm::vec2 at = DesignOf(CentreOf(tile->GetNode()));
-    PressAndHold(at, 0.3);
+    HoldNode(tile->GetNode(), 0.3);
     EXPECT_FALSE(log.Contains("Asked to add a channel"));
-    PressAndHold(at, 0.7);
+    HoldNode(tile->GetNode(), 0.7);
     EXPECT_TRUE(log.Contains("Asked to add a channel at Grid=0, X=" + std::to_string(tile->xPosition) +
                              ", Y=" + std::to_string(tile->yPosition)));
     EXPECT_TRUE(log.Contains("Showing popup! popup.addchannel"));

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -220,7 +221,7 @@ TEST_F(HomeGridTest, EmptyTilesAreRemovedAndPutBackByCell) {
 TEST_F(HomeGridTest, AnEmptyTileCyclesItsScreenAndRollsItsScanLines) {
     EmptyAppHandler* tile = Grid().EmptyChannels(0)[0].Get();
     ASSERT_EQ(tile->FrameCount(), 4);
-    auto* screen = tile->GetNode()->Find("Mask/Screen")->GetComponent<engine::Image>();
+    auto* screen = tile->GetNode()->Find<engine::Image>("Mask/Screen");
     int start = tile->CurrentTexture();
     float startLines = tile->Lines()->UvRect().y;
     std::vector<const void*> shown;
@@ -391,8 +392,7 @@ TEST_F(ChannelTileTest, ThePointerLightsTheTileItRestsOnAndLeavingFadesIt) {
     AppHandler* tile = AppController::InsertChannel(MakeChannel("Music", 0, 1, 1));
     ASSERT_NE(tile, nullptr);
     Step();
-    glm::vec2 centre = CentreOf(tile->GetNode());
-    MoveMouse({centre.x + 540, engine::Screen::DesignHeight() / 2 - centre.y});
+    MoveMouse(CentreOf(tile->GetNode()));
     Step();
     EXPECT_TRUE(tile->IsBeingHovered());
     EXPECT_FLOAT_EQ(tile->BlueBorder()->Alpha(), 1);
@@ -450,7 +450,7 @@ TEST_P(HomeGridShapeTest, APageHoldsTwoTilesARowAndAsManyRowsAsTheScreenFitsAbov
         if (i < 2) continue;
         glm::vec2 above = CentreOf(grid->Child(i - 2));
         EXPECT_NEAR(CentreOf(grid->Child(i)).x, above.x, 0.01f);
-        EXPECT_LT(CentreOf(grid->Child(i)).y, above.y);
+        EXPECT_GT(CentreOf(grid->Child(i)).y, above.y) << "rows go down the screen";
     }
     EXPECT_LT(CentreOf(grid->Child(0)).x, CentreOf(grid->Child(1)).x);
     EXPECT_NEAR(CentreOf(grid->Child(0)).y, CentreOf(grid->Child(1)).y, 0.01f);

@@ -61,7 +61,7 @@ protected:
         return nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
     }
     static glm::vec2 CellOf(int grid, int x, int y) {
-        return DesignOf(CentreOf(Grid().GridContent(grid)->Child(x + 2 * y)));
+        return CentreOf(Grid().GridContent(grid)->Child(x + 2 * y));
     }
 
     void Lift(glm::vec2 at) {
@@ -71,8 +71,7 @@ protected:
         Step(2);
     }
     void CarryTo(glm::vec2 to, int frames = 6) {
-        glm::vec2 from =
-            DesignOf(glm::vec2(engine::RectTransform::Of(Grid().LiftingImage())->WorldPosition()));
+        glm::vec2 from = CentreOf(Grid().LiftingImage());
         for (int i = 1; i <= frames; ++i) {
             MoveMouse(from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)));
             Step();
@@ -83,7 +82,7 @@ protected:
         ReleaseMouse(at, MouseButton::Right);
         Step(2);
     }
-    static glm::vec2 DeleteArea() { return DesignOf(CentreOf(Grid().DeleteButtonImage())); }
+    static glm::vec2 DeleteArea() { return CentreOf(Grid().DeleteButtonImage()); }
     static float DeleteAlpha() {
         return Grid().DeleteButtonImage()->GetComponent<engine::CanvasGroup>()->Alpha();
     }
@@ -109,7 +108,7 @@ TEST_F(LiftChannelTest, ALiftedChannelDroppedOutsideAnyTileGoesBackToItsCell) {
     EXPECT_FLOAT_EQ(DeleteAlpha(), 1);
     EXPECT_FLOAT_EQ(CoverAlpha(*other), ChannelController::kCoverAlpha);
 
-    glm::vec2 gap = DesignOf(CentreOf(Grid().GridContent(0)->Child(2))) + glm::vec2(0, -210);
+    glm::vec2 gap = CentreOf(Grid().GridContent(0)->Child(2)) + glm::vec2(0, -210);
     CarryTo(gap);
     Release(gap);
     EXPECT_FALSE(AppController::IsLiftingChannel());
@@ -182,7 +181,7 @@ TEST_F(LiftChannelTest, AChannelHeldOnTheRightArrowTurnsPagesUntilTheLastAndLand
     StepSeconds(0.6);  // the right arrow slides in
     Lift(CellOf(0, 0, 0));
     auto* arrow = Arrow("RightArrow");
-    CarryTo(DesignOf(CentreOf(arrow->ChannelHitbox()->GetNode())), 2);
+    CarryTo(CentreOf(arrow->ChannelHitbox()->GetNode()), 2);
     ASSERT_TRUE(Grid().IsOverArrow());
 
     struct Check {

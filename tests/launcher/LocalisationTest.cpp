@@ -10,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
@@ -53,7 +52,7 @@ std::tm LocalTime(int day, int month, int weekday, int hour = 12, int minute = 0
 
 class LocalisationTest : public testsupport::EngineFixture {
 protected:
-    LocalisationTest() {
+    LocalisationTest() : EngineFixture(1080, 1920, testsupport::OwnAssets{}) {
         lang.EnglishAndSpanish(kEnglish, kSpanish);
         Date::SetLocalTimeSource([this] { return now; });
     }
@@ -82,7 +81,7 @@ protected:
         return text;
     }
 
-    testsupport::LangFiles lang;
+    testsupport::LangFiles lang{*assets};
     std::tm now = LocalTime(5, 3, 4);
 };
 

@@ -5,7 +5,6 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Layouts.h"
 #include "engine/core/Log.h"
@@ -46,8 +45,6 @@ constexpr const char* kLayout = "layouts/navigation.json";
 class NavigationTest : public testsupport::UiFixture {
 protected:
     NavigationTest() {
-        engine::Assets::ResetRoot();
-        engine::Layouts::ClearCache();
         engine::ComponentRegistry::Register<ArrowController>();
         engine::ComponentRegistry::Register<FadeController>();
         ArrowController::navigation = {};
@@ -61,7 +58,6 @@ protected:
     ~NavigationTest() override {
         ArrowController::navigation = {};
         SwipeController::gate = {};
-        engine::Layouts::ClearCache();
     }
 
     // A page arrow from the template; the back arrow is the same with shouldIncrease off.
@@ -81,7 +77,7 @@ protected:
         return engine::RectTransform::Of(arrow.GetNode()->Find(path));
     }
     static float FlashAlpha(const ArrowController& arrow) {
-        return arrow.GetNode()->Find("Inner/Sign/Flash")->GetComponent<engine::Image>()->Alpha();
+        return arrow.GetNode()->Find<engine::Image>("Inner/Sign/Flash")->Alpha();
     }
 
     engine::Node* canvas = nullptr;
@@ -122,7 +118,7 @@ protected:
     float Alpha() const { return cover->Alpha(); }
     bool ButtonTakesTap() {
         int before = clicks;
-        Tap(Centre());
+        TapNode(button->GetNode());
         return clicks > before;
     }
 

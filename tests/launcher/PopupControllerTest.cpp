@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/ComponentRegistry.h"
@@ -15,14 +15,12 @@
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "launcher/CameraController.h"
 #include "launcher/TextController.h"
 #include "launcher/TranslatedText.h"
-#include "support/AssetFiles.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -41,8 +39,9 @@ std::string LongText() {
 // draw in software.
 class PopupControllerTest : public testsupport::EngineFixture {
 protected:
-    explicit PopupControllerTest(int width = 540, int height = 960) : EngineFixture(width, height) {
-        engine::EventSystem::Reset();
+    explicit PopupControllerTest(int width = 540, int height = 960,
+                                 std::optional<testsupport::OwnAssets> own = std::nullopt)
+        : EngineFixture(width, height, std::move(own)) {
         engine::ComponentRegistry::Register<PopupController>();
         engine::ComponentRegistry::Register<quilby::TranslatedText>();
         MakeCamera();
@@ -50,36 +49,21 @@ protected:
         layer_ = engine::Layouts::Instantiate("layouts/popup.json", "PopupLayer", overlay_);
         Step();
     }
-    ~PopupControllerTest() override { engine::EventSystem::Reset(); }
 
     static Node* View() { return PopupController::_instance->GetNode()->Find("popupView"); }
-    static float Alpha() { return View()->Find("popupBackground")->GetComponent<engine::Image>()->Alpha(); }
+    static float Alpha() { return View()->Find<engine::Image>("popupBackground")->Alpha(); }
     static float LocalY(const Node* node) { return engine::RectTransform::Of(node)->LocalPosition().y; }
     static glm::vec2 Size(const Node* popup, const char* path) {
         return engine::RectTransform::Of(popup->Find(path))->Size();
     }
 
-    // Where a node's centre is, in design units from the top-left, as taps take it.
-    static glm::vec2 CentreOf(const Node* node) {
-        auto corners = engine::RectTransform::Of(node)->WorldCorners();
-        glm::vec3 centre = (corners[0] + corners[2]) * 0.5f;
-        return {centre.x + 540, engine::Screen::DesignHeight() / 2 - centre.y};
-    }
-    void TapPart(const Node* popup, const char* path) { Tap(CentreOf(popup->Find(path))); }
+    void TapPart(const Node* popup, const char* path) { TapNode(popup->Find(path)); }
 
     // Shown and slid in, so its buttons are where they will stay.
     Node* SettledPopup(Node* popup) {
         StepSeconds(0.5);
         return popup;
     }
-
-    void Tap(glm::vec2 at) {
-        PressMouse(at);
-        Step();
-        ReleaseMouse(at);
-        Step();
-    }
-    static glm::vec2 FromCentre(glm::vec2 offset) { return {540 + offset.x, 960 - offset.y}; }
 
     Node* overlay_ = nullptr;
     Node* layer_ = nullptr;
@@ -121,7 +105,7 @@ TEST_F(PopupControllerTest, TextIsCutToTheRoomTheButtonsLeave) {
         SCOPED_TRACE(c.name);
         Node* popup = c.show();
         ASSERT_NE(popup, nullptr);
-        auto* text = popup->Find("Middle/Elements/Text")->GetComponent<engine::Text>();
+        auto* text = popup->Find<engine::Text>("Middle/Elements/Text");
         const float preferred = text->PreferredHeight(855);
         const float textHeight = std::min(preferred, 1850 - c.extraSize);
         const float cardHeight = std::min(preferred + c.extraSize, 1850.0f);
@@ -287,7 +271,7 @@ TEST_F(PopupControllerTest, YesAndNoRunTheirOwnCallbacksAndLeaveThePopupUp) {
     EXPECT_FALSE(popup->Find("Middle/Elements/Button_OK")->ActiveSelf());
     EXPECT_TRUE(popup->Find("Middle/Elements/ButtonsYesNo")->ActiveSelf());
     EXPECT_EQ(Size(popup, "Middle").y,
-              popup->Find("Middle/Elements/Text")->GetComponent<engine::Text>()->PreferredHeight(855) + 300);
+              popup->Find<engine::Text>("Middle/Elements/Text")->PreferredHeight(855) + 300);
 
     TapPart(popup, "Middle/Elements/ButtonsYesNo/Button_Yes");
     EXPECT_EQ(yes, 1);
@@ -311,39 +295,32 @@ TEST_F(PopupControllerTest, NoCallbackCanCloseThePopup) {
 // With languages of its own: the popup layout is copied in beside them.
 class TranslatedPopupTest : public PopupControllerTest {
 protected:
-    TranslatedPopupTest() {
-        std::ifstream layout(std::string(QUILBY_SOURCE_DIR) + "/assets/layouts/popup.json");
-        assets_.Write("layouts/popup.json", std::string(std::istreambuf_iterator<char>(layout), {}));
-        assets_.Write("lang/languages.json", R"([{"language": "English", "textAsset": "lang/en.json"}])");
-        assets_.Write("lang/en.json", R"({"popup.moved": "Moved {0} to page {1}.", "general.ok": "Fine",
+    TranslatedPopupTest() : PopupControllerTest(540, 960, testsupport::OwnAssets{{"layouts/popup.json"}}) {
+        assets->Write("lang/languages.json", R"([{"language": "English", "textAsset": "lang/en.json"}])");
+        assets->Write("lang/en.json", R"({"popup.moved": "Moved {0} to page {1}.", "general.ok": "Fine",
                                          "general.yes": "Sure", "general.no": "Nope"})");
         engine::Prefs::SetString(quilby::TextController::kLanguageKey, quilby::TextController::kEnglish);
         engine::ComponentRegistry::Register<quilby::TextController>();
         Node::Create("Localisation", Scene().Root())->AddComponent<quilby::TextController>();
         Step();
     }
-    testsupport::AssetFiles assets_;
 };
 
 TEST_F(TranslatedPopupTest, TextAndButtonLabelsAreTranslated) {
     auto label = [](const Node* popup, const char* button) {
-        return popup->Find(std::string("Middle/Elements/") + button + "/Label")
-            ->GetComponent<engine::Text>()
-            ->GetText();
+        return popup->Find<engine::Text>(std::string("Middle/Elements/") + button + "/Label")->GetText();
     };
     Node* popup = PopupController::ShowPopup("popup.moved", true, {"Mail", "3"});
     ASSERT_NE(popup, nullptr);
     Step();
-    EXPECT_EQ(popup->Find("Middle/Elements/Text")->GetComponent<engine::Text>()->GetText(),
-              "Moved Mail to page 3.");
+    EXPECT_EQ(popup->Find<engine::Text>("Middle/Elements/Text")->GetText(), "Moved Mail to page 3.");
     EXPECT_EQ(label(popup, "Button_OK"), "Fine");
 
     popup = PopupController::ShowPopup(
         "popup.moved", [] {}, [] {}, {"Photos", "2"});
     ASSERT_NE(popup, nullptr);
     Step();
-    EXPECT_EQ(popup->Find("Middle/Elements/Text")->GetComponent<engine::Text>()->GetText(),
-              "Moved Photos to page 2.");
+    EXPECT_EQ(popup->Find<engine::Text>("Middle/Elements/Text")->GetText(), "Moved Photos to page 2.");
     EXPECT_EQ(label(popup, "ButtonsYesNo/Button_Yes"), "Sure");
     EXPECT_EQ(label(popup, "ButtonsYesNo/Button_No"), "Nope");
 }
@@ -358,34 +335,33 @@ protected:
         node->AddComponent<engine::Button>()->onClick.AddListener([this] { ++clicks_; });
         Step();
     }
-    static glm::vec2 Underneath() { return FromCentre({0, 700}); }
     int clicks_ = 0;
 };
 
 TEST_F(PopupBlockerTest, BlockerTakesAllInputUntilClosed) {
-    Tap(Underneath());
+    TapNode("Below/Underneath");
     ASSERT_EQ(clicks_, 1);
 
     PopupController::ShowBlocker();
     EXPECT_FALSE(PopupController::IsPopupOpen());
     Step();
-    Tap(Underneath());
+    TapNode("Below/Underneath");
     EXPECT_EQ(clicks_, 1);
 
     PopupController::CloseBlocker();
     EXPECT_FALSE(View()->ActiveSelf()) << "a blocker goes at once";
     Step();
-    Tap(Underneath());
+    TapNode("Below/Underneath");
     EXPECT_EQ(clicks_, 2);
 }
 
 TEST_F(PopupBlockerTest, PopupTakesAllInputWhileUp) {
     SettledPopup(PopupController::ShowPopup("popup.modal"));
-    Tap(Underneath());
+    TapNode("Below/Underneath");
     EXPECT_EQ(clicks_, 0);
     PopupController::ClosePopup();
     StepSeconds(0.5);
-    Tap(Underneath());
+    TapNode("Below/Underneath");
     EXPECT_EQ(clicks_, 1);
 }
 

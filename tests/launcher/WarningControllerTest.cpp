@@ -30,20 +30,20 @@ TEST_F(WarningControllerTest, TapsBeforeTheInvitationAndDuringLoadingDoNothing) 
     engine::LogCapture log;
     EXPECT_FALSE(BarShown());
     StepSeconds(1.0);
-    Tap();
+    TapNode(view);
     EXPECT_FALSE(warning->CanStart());
     EXPECT_FALSE(warning->IsLoading());
     EXPECT_TRUE(PressTextShown());
 
     StepSeconds(0.3);
     ASSERT_TRUE(warning->CanStart());
-    Tap();
+    TapNode(view);
     EXPECT_TRUE(warning->IsLoading());
     EXPECT_FALSE(PressTextShown());
     EXPECT_TRUE(BarShown());
-    Tap();
+    TapNode(view);
     StepUntil([this] { return LoadingEnded(); });
-    Tap();
+    TapNode(view);
     EXPECT_EQ(log.Count("Started loading channels!"), 1);
     EXPECT_FALSE(log.Contains("loading already")) << "the screen refuses the tap before storage sees it";
 }

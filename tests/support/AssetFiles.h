@@ -1,43 +1,15 @@
 #pragma once
 
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include "engine/assets/Assets.h"
-#include "engine/assets/Layouts.h"
-#include "support/TempDir.h"
+#include "support/AssetFolder.h"
+#include "support/EngineStateScope.h"
 
 namespace testsupport {
 
-// A temporary assets root for one test: files written under it are what Assets and Layouts read.
-class AssetFiles {
-public:
-    AssetFiles() {
-        engine::Assets::SetRoot(dir_.Path().string());
-        Forget();
-    }
-    ~AssetFiles() {
-        Forget();
-        engine::Assets::ResetRoot();
-    }
-    AssetFiles(const AssetFiles&) = delete;
-    AssetFiles& operator=(const AssetFiles&) = delete;
-
-    void Write(const std::string& relative, const std::string& bytes) const {
-        std::filesystem::path file = dir_ / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
-    }
-    const std::filesystem::path& Path() const { return dir_.Path(); }
-
+// The assets root of a test that starts no engine: while it lives, the engine's state is fresh and its
+// assets are read from this folder.
+class AssetFiles : public AssetFolder {
 private:
-    static void Forget() {
-        engine::Layouts::ClearCache();
-        engine::Assets::ClearCaches();
-    }
-
-    TempDir dir_;
+    EngineStateScope state_{Path()};
 };
 
 }  // namespace testsupport

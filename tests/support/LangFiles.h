@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/AssetFiles.h"
+#include "support/AssetFolder.h"
 
 namespace testsupport {
 
@@ -30,10 +30,12 @@ inline nlohmann::json ReadSourceLangFile(const std::string& name) {
     return nlohmann::json::parse(ReadSourceFile(SourceLangFolder() / name), nullptr, false);
 }
 
-// A temporary assets root holding a test's own language files and their index (lang/languages.json).
+// A test's own language files and their index (lang/languages.json), written into its assets folder.
 class LangFiles {
 public:
     using Record = std::pair<std::string, std::string>;
+
+    explicit LangFiles(const AssetFolder& assets) : assets_(assets) {}
 
     // The languages, in order, as language name and asset path.
     void Index(const std::vector<Record>& records) const {
@@ -55,7 +57,7 @@ public:
     }
 
 private:
-    AssetFiles assets_;
+    const AssetFolder& assets_;
 };
 
 }  // namespace testsupport

@@ -21,7 +21,6 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Worker.h"
 #include "engine/media/Texture.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "launcher/AndroidLinker.h"
@@ -41,7 +40,6 @@ namespace testsupport {
 class StorageStartScreen : public EngineFixture {
 protected:
     StorageStartScreen() : EngineFixture(270, 480) {
-        engine::EventSystem::Reset();
         engine::ComponentRegistry::Register<quilby::PopupController>();
         engine::ComponentRegistry::Register<quilby::TranslatedText>();
         engine::Prefs::SetInt("FirstTimeOpening", 0);
@@ -69,19 +67,12 @@ protected:
     ~StorageStartScreen() override {
         // A worker still reading must not outlive the folders it reads.
         engine::Worker::JoinAll();
-        engine::EventSystem::Reset();
     }
 
-    void Tap() {
-        PressMouse({540, 960});
-        Step();
-        ReleaseMouse({540, 960});
-        Step();
-    }
     // Past the wait before the screen takes a tap, then the tap.
     void StartLoading() {
         StepSeconds(quilby::WarningController::kStartDelay + 0.05);
-        Tap();
+        TapNode(view);
     }
     // Frames until the condition holds (the loading worker runs beside them); false when it never does.
     bool StepUntil(const std::function<bool()>& condition, int maxFrames = 1200) {
@@ -97,8 +88,8 @@ protected:
         return StepUntil([this] { return LoadingEnded() || quilby::PopupController::IsPopupOpen(); });
     }
 
-    engine::Text* Part(const char* path) const { return view->Find(path)->GetComponent<engine::Text>(); }
-    engine::Slider* ProgressBar() const { return view->Find("ProgressBar")->GetComponent<engine::Slider>(); }
+    engine::Text* Part(const char* path) const { return view->Find<engine::Text>(path); }
+    engine::Slider* ProgressBar() const { return view->Find<engine::Slider>("ProgressBar"); }
 
     static std::filesystem::path ChannelsFolder() { return quilby::SaveManager::SAVE_FOLDER_CHANNELS; }
 

@@ -7,19 +7,15 @@
 
 #include "engine/core/Node.h"
 #include "engine/platform/Input.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "support/EngineFixture.h"
 
 namespace testsupport {
 
-// The engine fixture with a fresh event system, and pointer gestures in design units from the top-left
-// (the centre of the default 1080 x 1920 screen is (540, 960)).
+// The engine fixture with touches, keys and typed text, in design units from the top-left (the centre of
+// the default 1080 x 1920 screen is (540, 960)).
 class UiFixture : public EngineFixture {
 protected:
-    UiFixture() { engine::EventSystem::Reset(); }
-    ~UiFixture() override { engine::EventSystem::Reset(); }
-
     static glm::vec2 Centre() { return {540, 960}; }
     // A design position from the top-left for a point given from the canvas centre, y up.
     static glm::vec2 FromCentre(glm::vec2 offset) { return Centre() + glm::vec2(offset.x, -offset.y); }
@@ -32,23 +28,6 @@ protected:
         return node;
     }
 
-    void Tap(glm::vec2 at) {
-        PressMouse(at);
-        Step();
-        ReleaseMouse(at);
-        Step();
-    }
-    // Presses at from, moves to to in even steps of one frame each, and releases there.
-    void DragMouse(glm::vec2 from, glm::vec2 to, int steps) {
-        PressMouse(from);
-        Step();
-        for (int i = 1; i <= steps; ++i) {
-            MoveMouse(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
-            Step();
-        }
-        ReleaseMouse(to);
-        Step();
-    }
     void Touch(long long id, engine::Touch::Phase phase, glm::vec2 at) {
         engine::Input::InjectTouch(id, phase, At(at.x, at.y));
     }

@@ -10,6 +10,7 @@
 #include "engine/media/AudioClip.h"
 #include "engine/media/Texture.h"
 #include "support/AssetFiles.h"
+#include "support/EngineStateScope.h"
 #include "support/MediaWav.h"
 #include "support/TempDir.h"
 
@@ -30,7 +31,7 @@ TEST(AssetsTest, PathsThatCouldLeaveTheRootAreRefusedAndNothingOutsideIsRead) {
     std::ofstream(outer / "secret.txt") << "outside";
     std::filesystem::create_directories(outer / "assets" / "sub");
     std::ofstream(outer / "assets" / "sub" / "inside.txt") << "inside";
-    Assets::SetRoot((outer / "assets").string());
+    testsupport::EngineStateScope state(outer / "assets");
 
     EXPECT_EQ(Assets::ReadBytes("sub/inside.txt"), "inside");
     for (const char* path : {"../secret.txt", "sub/../../secret.txt", "/etc/passwd", "sub\\inside.txt",
@@ -42,21 +43,24 @@ TEST(AssetsTest, PathsThatCouldLeaveTheRootAreRefusedAndNothingOutsideIsRead) {
         EXPECT_FALSE(Assets::ReadBytes(path)) << path;
         EXPECT_FALSE(Assets::Texture(path)) << path;
     }
-    Assets::ResetRoot();
 }
 
-TEST(AssetsTest, RootComesFromTheSetterThenTheEnvironmentThenTheBuild) {
+TEST(AssetsTest, RootComesFromTheEngineThenTheEnvironmentThenTheBuild) {
     const char* outside = std::getenv("QUILBY_ASSETS");
     std::string saved = outside ? outside : "";
     unsetenv("QUILBY_ASSETS");
-    Assets::ResetRoot();
-    EXPECT_EQ(Assets::Root(), QUILBY_ASSET_DIR);
-    setenv("QUILBY_ASSETS", "/opt/quilby-assets", 1);
-    EXPECT_EQ(Assets::Root(), "/opt/quilby-assets");
-    EXPECT_EQ(Assets::Resolve("layouts/a.json"), "/opt/quilby-assets/layouts/a.json");
-    Assets::SetRoot("/tmp/mine/");
-    EXPECT_EQ(Assets::Resolve("layouts/a.json"), "/tmp/mine/layouts/a.json");
-    Assets::ResetRoot();
+    {
+        testsupport::EngineStateScope shipped;
+        EXPECT_EQ(Assets::Root(), QUILBY_ASSET_DIR);
+        setenv("QUILBY_ASSETS", "/opt/quilby-assets", 1);
+        EXPECT_EQ(Assets::Root(), "/opt/quilby-assets");
+        EXPECT_EQ(Assets::Resolve("layouts/a.json"), "/opt/quilby-assets/layouts/a.json");
+    }
+    {
+        testsupport::EngineStateScope mine("/tmp/mine/");
+        EXPECT_EQ(Assets::Resolve("layouts/a.json"), "/tmp/mine/layouts/a.json");
+    }
+    EXPECT_EQ(Assets::Root(), "/opt/quilby-assets") << "the engine's root goes with its state";
     unsetenv("QUILBY_ASSETS");
     EXPECT_EQ(Assets::Root(), QUILBY_ASSET_DIR);
     if (outside) setenv("QUILBY_ASSETS", saved.c_str(), 1);

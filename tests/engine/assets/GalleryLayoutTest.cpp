@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/Assets.h"
 #include "engine/assets/Layouts.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -8,13 +7,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "support/EngineStateScope.h"
 
 namespace {
 
 // The shipped gallery uses every engine component: a misspelt property or a broken path shows up here.
 TEST(GalleryLayoutTest, TheShippedGalleryLoadsWithoutAProblem) {
-    engine::Assets::ResetRoot();
-    engine::Layouts::ClearCache();
+    testsupport::EngineStateScope shippedAssets;
     engine::LogCapture log;
     auto gallery = engine::Layouts::Load("layouts/gallery.json");
     ASSERT_TRUE(gallery);
@@ -22,14 +21,13 @@ TEST(GalleryLayoutTest, TheShippedGalleryLoadsWithoutAProblem) {
 
     const engine::Node* content = gallery->Find("Canvas/Page/Viewport/Content");
     ASSERT_TRUE(content);
-    auto* dropdown = content->Find("Choices/Body/Theme")->GetComponent<engine::Dropdown>();
+    auto* dropdown = content->Find<engine::Dropdown>("Choices/Body/Theme");
     ASSERT_TRUE(dropdown);
     EXPECT_EQ(dropdown->Template(), content->Find("Choices/Body/Theme/Template"));
-    auto* zoom = content->Find("Sliders/Body/Zoom")->GetComponent<engine::Slider>();
+    auto* zoom = content->Find<engine::Slider>("Sliders/Body/Zoom");
     ASSERT_TRUE(zoom);
     EXPECT_FLOAT_EQ(zoom->Value(), 1.5f);
     EXPECT_TRUE(engine::Layouts::Template("layouts/gallery.json", "ListRow"));
-    engine::Layouts::ClearCache();
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(LayoutsTest, ATemplateIsInstantiatedWithItsPartsFoundByNameAndItsProperti
     auto* group = popup->GetComponent<engine::CanvasGroup>();
     EXPECT_FLOAT_EQ(group->Alpha(), 0.5f);
     EXPECT_TRUE(group->Interactable()) << "unset properties keep their defaults";
-    auto* image = popup->Find("Middle")->GetComponent<engine::Image>();
+    auto* image = popup->Find<engine::Image>("Middle");
     EXPECT_EQ(image->GetShape(), engine::Image::Shape::RoundedRect);
     EXPECT_FLOAT_EQ(image->CornerRadius(), 24);
     EXPECT_FLOAT_EQ(image->Color().r, 0x20 / 255.0f);
@@ -108,7 +108,7 @@ TEST_F(LayoutsTest, ATemplateIsInstantiatedWithItsPartsFoundByNameAndItsProperti
     EXPECT_EQ(middle->Pivot(), glm::vec2(0.5f, 1));
     EXPECT_EQ(middle->Size(), glm::vec2(935, 400)) << "a size, whatever the anchors";
     EXPECT_EQ(engine::RectTransform::Of(popup->Find("Middle/Elements"))->Size(), glm::vec2(855, 320));
-    EXPECT_EQ(popup->Find("Middle/Elements/Text")->GetComponent<Probe>()->speed, 2);
+    EXPECT_EQ(popup->Find<Probe>("Middle/Elements/Text")->speed, 2);
 }
 
 TEST_F(LayoutsTest, NodeReferencesPointIntoEachCopy) {
@@ -120,7 +120,7 @@ TEST_F(LayoutsTest, NodeReferencesPointIntoEachCopy) {
 
     // The text refers to a node that comes after it in the file.
     for (const Node* copy : {static_cast<const Node*>(first), static_cast<const Node*>(second), original}) {
-        auto* probe = copy->Find("Middle/Elements/Text")->GetComponent<Probe>();
+        auto* probe = copy->Find<Probe>("Middle/Elements/Text");
         EXPECT_EQ(probe->target.Get(), copy->Find("Middle/Elements/Button_OK"));
     }
 }
@@ -130,7 +130,7 @@ TEST_F(LayoutsTest, ComponentsHaveTheirPropertiesBeforeTheyWakeInAScene) {
     Node* popup = Layouts::Instantiate("layouts/popup.json", "Popup", frames.Root());
     ASSERT_TRUE(popup);
     frames.Step();
-    EXPECT_TRUE(popup->Find("Middle/Elements/Text")->GetComponent<Probe>()->targetSetWhenAwake);
+    EXPECT_TRUE(popup->Find<Probe>("Middle/Elements/Text")->targetSetWhenAwake);
 }
 
 TEST_F(LayoutsTest, AnUnknownComponentOrABadPropertyLogsOneErrorEachAndTheRestLoads) {
@@ -227,7 +227,7 @@ TEST_F(LayoutsTest, NodesCanBeCopiesOfTemplatesWithTheirOwnChanges) {
     EXPECT_TRUE(first->GetComponent<engine::CanvasGroup>());
     ASSERT_EQ(first->ChildCount(), 3);
     EXPECT_EQ(first->Child(2)->Name(), "Extra");
-    auto* badge = first->Find("Badge")->GetComponent<engine::Image>();
+    auto* badge = first->Find<engine::Image>("Badge");
     EXPECT_EQ(badge->Color(), glm::vec4(0, 0, 1, 1)) << "a child named like the template's changes it";
     EXPECT_EQ(engine::RectTransform::Of(badge->GetNode())->Size(), glm::vec2(40, 40));
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/Assets.h"
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"

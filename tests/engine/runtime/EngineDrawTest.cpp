@@ -16,6 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "support/HeadlessSettings.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -24,12 +25,7 @@ namespace {
 class EngineDrawTest : public ::testing::Test {
 protected:
     std::unique_ptr<engine::Engine> Start(bool drawOnlySavedFrames) {
-        engine::EngineSettings settings;
-        settings.headless = true;
-        settings.width = 108;
-        settings.height = 192;
-        settings.fixedStep = 1.0 / 60.0;
-        settings.dataDir = dataDir.Path();
+        engine::EngineSettings settings = testsupport::HeadlessSettings(dataDir.Path(), 108, 192);
         settings.drawOnlySavedFrames = drawOnlySavedFrames;
         auto engine = std::make_unique<engine::Engine>(settings);
         engine::Node* root = engine->GetScene().Root();
@@ -81,7 +77,7 @@ TEST_F(EngineDrawTest, StretchedPanelsBlendTheirTintAndInvisibleAreasDrawNothing
     auto engine = Start(false);
     engine::Node* canvas = engine->GetScene().Root()->Find("Canvas");
     square_->GetNode()->SetActive(false);
-    auto* camera = engine->GetScene().Root()->Find("Main Camera")->GetComponent<engine::Camera>();
+    auto* camera = engine->GetScene().Root()->Find<engine::Camera>("Main Camera");
     camera->SetBackgroundColor({0, 0, 0, 1});
     engine::Node* panel = engine::Node::Create("Panel", canvas);
     panel->AddComponent<engine::RectTransform>()->SetSizeDelta({900, 1600});

@@ -33,7 +33,7 @@ TEST_F(ButtonLongPressTest, AHeldPressFiresOnceAtTheThresholdAndItsReleaseIsNoCl
     Step();
     EXPECT_EQ(clicks, 0);
 
-    Tap(Centre());
+    TapNode(button->GetNode());
     EXPECT_EQ(clicks, 1) << "the next tap clicks again";
     EXPECT_EQ(longPresses, 1);
 }
@@ -77,10 +77,7 @@ TEST_F(ButtonLongPressTest, TheThresholdIsTheButtonsOwnAndANonInteractableButton
     Step();
 
     button->SetInteractable(false);
-    PressMouse(Centre());
-    StepSeconds(2);
-    ReleaseMouse(Centre());
-    Step();
+    HoldNode(button->GetNode(), 2);
     EXPECT_EQ(longPresses, 1);
     EXPECT_EQ(clicks, 0);
 }

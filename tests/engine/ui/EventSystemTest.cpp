@@ -124,10 +124,10 @@ TEST_F(EventSystemTest, InactiveTargetsAndTargetsClippedByAMaskAreNeverHit) {
 }
 
 TEST_F(EventSystemTest, AReleaseAwayFromThePressedTargetDoesNotClick) {
-    MakeTarget(canvas, "A", {100, 100}, {-300, 0});
-    MakeTarget(canvas, "B", {100, 100}, {300, 0});
+    Node* a = MakeTarget(canvas, "A", {100, 100}, {-300, 0});
+    Node* b = MakeTarget(canvas, "B", {100, 100}, {300, 0});
     EventSystem::Current().SetDragThreshold(2000);
-    DragMouse(FromCentre({-300, 0}), FromCentre({300, 0}), 2);
+    DragNode(a, CentreOf(b), 2);
     EXPECT_THAT(TakeLog(), ElementsAre("enter A", "down A", "exit A", "enter B", "up A"));
 }
 
@@ -168,18 +168,18 @@ TEST_F(EventSystemTest, MovingBeyondTheDragThresholdCancelsTheClickAndDragsTheNe
     MakeTarget(content, "Tile", {200, 200}, {0, 0});
 
     // Under the threshold: still a click, and the view does not move.
-    DragMouse(Centre(), FromCentre({0, 8}), 2);
+    Drag(Centre(), FromCentre({0, 8}), 2);
     EXPECT_THAT(TakeLog(), ElementsAre("enter Tile", "down Tile", "up Tile", "click Tile"));
     EXPECT_EQ(engine::RectTransform::Of(content)->AnchoredPosition(), glm::vec2(0));
 
     // Past it: the press lets go at once, no click, and the content follows the pointer from there on.
-    DragMouse(Centre(), FromCentre({0, 100}), 10);
+    Drag(Centre(), FromCentre({0, 100}), 10);
     EXPECT_THAT(TakeLog(), ElementsAre("down Tile", "up Tile"));
     EXPECT_NEAR(engine::RectTransform::Of(content)->AnchoredPosition().y, 90, 0.01f);
 
     // A larger threshold lets the same small movement click again.
     EventSystem::Current().SetDragThreshold(30);
-    DragMouse(FromCentre({0, 90}), FromCentre({0, 110}), 2);
+    Drag(FromCentre({0, 90}), FromCentre({0, 110}), 2);
     EXPECT_THAT(TakeLog(), ElementsAre("down Tile", "up Tile", "click Tile"));
 }
 

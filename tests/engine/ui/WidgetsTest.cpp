@@ -69,10 +69,10 @@ TEST_F(WidgetsTest, AButtonFadesBetweenStateColoursAndClicksOnlyWhileInteractabl
     Step();
     ExpectColor(image->Color(), glm::vec4(0, 0, 1, 1) * colors.highlighted);
 
-    Tap(Centre());
+    TapNode(button->GetNode());
     EXPECT_EQ(clicks, 1);
     button->SetInteractable(false);
-    Tap(Centre());
+    TapNode(button->GetNode());
     StepSeconds(0.2);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(button->CurrentState(), engine::SelectionState::Disabled);
@@ -99,7 +99,7 @@ TEST_F(WidgetsTest, AToggleFlipsOnTapAndShowsItsCheckmarkOnlyWhileOn) {
     Step();
     EXPECT_EQ(toggle->Checkmark()->Alpha(), 0);
 
-    Tap(Centre());
+    TapNode(toggle->GetNode());
     StepSeconds(0.2);
     EXPECT_EQ(changes, std::vector<bool>{true});
     EXPECT_EQ(toggle->Checkmark()->Alpha(), 1);
@@ -161,7 +161,7 @@ TEST_F(ScrollTest, NormalizedPositionAndContentPositionFollowEachOther) {
 TEST_F(ScrollTest, InertiaCarriesTheContentAfterReleaseUntilItComesToRest) {
     std::vector<glm::vec2> reported;
     scroll->onValueChanged.AddListener([&](glm::vec2 position) { reported.push_back(position); });
-    DragMouse(Centre(), FromCentre({0, 300}), 10);
+    Drag(Centre(), FromCentre({0, 300}), 10);
     float released = content->AnchoredPosition().y;
     EXPECT_GT(scroll->Velocity().y, 0);
     EXPECT_FALSE(reported.empty());
@@ -182,7 +182,7 @@ TEST_F(ScrollTest, InertiaCarriesTheContentAfterReleaseUntilItComesToRest) {
 
     // A finger put down stops the coasting at once.
     content->SetAnchoredPosition({0, 0});
-    DragMouse(Centre(), FromCentre({0, 300}), 10);
+    Drag(Centre(), FromCentre({0, 300}), 10);
     PressMouse(Centre());
     Step();
     EXPECT_EQ(scroll->Velocity(), glm::vec2(0));
@@ -302,7 +302,7 @@ TEST_F(DropdownTest, ATapOpensTheListAboveEverythingAndChoosingAnOptionClosesIt)
     Node* cover = MakeCanvas("Cover", 100);
     MakeImage(cover, "Banner", {1080, 300}, {0, -250})->GetComponent<engine::Image>()->SetColor({1, 0, 0, 1});
 
-    Tap(FromCentre({0, 0}));
+    TapNode(dropdown->GetNode());
     ASSERT_TRUE(dropdown->IsExpanded());
     Node* list = dropdown->List();
     EXPECT_EQ(list->Parent()->GetComponent<engine::Canvas>()->SortingOrder(),
@@ -320,14 +320,14 @@ TEST_F(DropdownTest, ATapOpensTheListAboveEverythingAndChoosingAnOptionClosesIt)
     EXPECT_EQ(Scene().Root()->Find("Dropdown List"), nullptr);
 
     // Reopened, the chosen option is the one marked.
-    Tap(FromCentre({0, 0}));
+    TapNode(dropdown->GetNode());
     StepSeconds(0.2);
     auto* marked = dropdown->List()->FindDeep("Item 2: Français")->GetComponent<engine::Toggle>();
     EXPECT_TRUE(marked->IsOn());
 }
 
 TEST_F(DropdownTest, ATapOutsideTheOpenListClosesItWithoutChoosing) {
-    Tap(FromCentre({0, 0}));
+    TapNode(dropdown->GetNode());
     StepSeconds(0.2);
     ASSERT_TRUE(dropdown->IsExpanded());
     Tap(FromCentre({0, 600}));
@@ -346,7 +346,7 @@ TEST_F(DropdownTest, ATapOutsideTheOpenListClosesItWithoutChoosing) {
 
 TEST_F(DropdownTest, AListThatWouldLeaveTheScreenOpensAboveTheDropdown) {
     RectTransform::Of(dropdown->GetNode())->SetAnchoredPosition({0, -850});
-    Tap(FromCentre({0, -850}));
+    TapNode(dropdown->GetNode());
     RectTransform* list = RectTransform::Of(dropdown->List());
     float bottom = list->LocalPosition().y + list->GetRect().min.y;
     EXPECT_NEAR(bottom, -850 + 50 + 8, 0.01f);
@@ -355,7 +355,7 @@ TEST_F(DropdownTest, AListThatWouldLeaveTheScreenOpensAboveTheDropdown) {
 TEST_F(DropdownTest, AnInvalidTemplateIsReportedAndNothingOpens) {
     engine::LogCapture log;
     dropdown->SetTemplate(nullptr);
-    Tap(FromCentre({0, 0}));
+    TapNode(dropdown->GetNode());
     EXPECT_FALSE(dropdown->IsExpanded());
     EXPECT_TRUE(log.Contains("has no template"));
 }
@@ -422,7 +422,7 @@ TEST_F(InputFieldTest, TypedCharactersAreFilteredByContentTypeWithOneChangePerEd
 TEST_F(InputFieldTest, EditingKeysAndTheCharacterLimit) {
     field->SetSelectAllOnFocus(false);
     field->SetCharacterLimit(5);
-    Tap(Centre());
+    TapNode(field->GetNode());
     ASSERT_TRUE(field->IsFocused());
     TypeText("abcdefg");
     EXPECT_EQ(field->GetText(), "abcde");
