@@ -16,7 +16,9 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/EngineComponents.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -39,6 +41,7 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
     Time::Reset();
     Input::Reset();
     TweenManager::Instance().Reset();
+    RegisterEngineComponents();
     ok_ = StartPlatform();
     OpenDataDir();
     scene_ = std::make_unique<Scene>();
@@ -216,12 +219,18 @@ void Engine::Draw() {
     const bool unseen =
         settings_.headless && settings_.drawOnlySavedFrames && screenshots_.empty() && frameDrawn_.empty();
     if (!unseen) {
-        renderer_->Render(*scene_);
+        DrawScene();
         SaveDueScreenshots();
         for (auto& callback : frameDrawn_) callback();
         if (window_) window_->Present();
     }
     WaitForFrameRate();
+}
+
+void Engine::DrawScene() {
+    if (!renderer_) return;
+    drawList_.Build(*scene_, Camera::Main(), glm::vec2(renderer_->OutputSize()));
+    renderer_->Render(drawList_);
 }
 
 void Engine::SaveDueScreenshots() {

@@ -4,6 +4,7 @@
 #include "engine/assets/Layouts.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/runtime/EngineComponents.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -15,6 +16,7 @@ namespace {
 TEST(GalleryLayoutTest, TheShippedGalleryLoadsWithoutAProblem) {
     engine::Assets::ResetRoot();
     engine::Layouts::ClearCache();
+    engine::RegisterEngineComponents();
     engine::LogCapture log;
     auto gallery = engine::Layouts::Load("layouts/gallery.json");
     ASSERT_TRUE(gallery);
