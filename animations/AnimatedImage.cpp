@@ -21,7 +21,7 @@
 #include "engine/core/Node.h"
 #include "engine/media/GifDecoder.h"
 #include "engine/media/Texture.h"
-#include "engine/media/VideoPlayer.h"
+#include "engine/playback/VideoPlayer.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 

@@ -6,11 +6,9 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
-#include "engine/core/Scene.h"
 #include "engine/media/Texture.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/Graphic.h"
+#include "engine/render/Drawable.h"
 
 namespace engine {
 namespace {
@@ -44,8 +42,7 @@ glm::ivec2 Renderer::OutputSize() const {
     return {width, height};
 }
 
-void Renderer::Render(const Scene& scene) {
-    glm::vec2 size(OutputSize());
+void Renderer::Render(const DrawList& list) {
     const Camera* camera = Camera::Main();
     glm::vec4 background = camera ? camera->BackgroundColor() : glm::vec4(0, 0, 0, 1);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -53,23 +50,18 @@ void Renderer::Render(const Scene& scene) {
     SDL_SetRenderDrawColor(renderer_, ToByte(background.r), ToByte(background.g), ToByte(background.b), 255);
     SDL_RenderClear(renderer_);
     drawCalls_ = 0;
-    list_.Build(scene, camera, size);
-    for (const auto& item : list_.Items()) Draw(item);
+    for (std::size_t i = 0; i < list.DrawCount(); ++i) Draw(list.DrawAt(i));
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void Renderer::Draw(const RenderItem& item) {
+void Renderer::Draw(const DrawItem& item) {
     if (item.alpha <= 0 || (item.clipped && item.clip.Empty())) return;
     batches_.clear();
-    item.graphic->BuildMeshes(batches_, {PixelsPerUnit(item.toPixels)});
-    auto effects = item.graphic->GetNode()->GetComponents<MeshEffect>();
-    for (auto* effect : effects) {
-        if (effect->Enabled()) effect->ModifyBatches(batches_);
-    }
+    item.drawable->BuildDrawBatches(batches_, {PixelsPerUnit(item.toPixels)});
     for (const auto& batch : batches_) Submit(batch, item);
 }
 
-void Renderer::ApplyClip(const RenderItem& item) {
+void Renderer::ApplyClip(const DrawItem& item) {
     if (!item.clipped) {
         if (clipActive_) SDL_RenderSetClipRect(renderer_, nullptr);
         clipActive_ = false;
@@ -85,7 +77,7 @@ void Renderer::ApplyClip(const RenderItem& item) {
     currentClip_ = item.clip;
 }
 
-void Renderer::Submit(const MeshBatch& batch, const RenderItem& item) {
+void Renderer::Submit(const MeshBatch& batch, const DrawItem& item) {
     if (batch.mesh.indices.empty()) return;
     SDL_Texture* texture = batch.texture ? batch.texture->GetGpuTexture(renderer_) : nullptr;
     if (batch.texture && !texture) return;

@@ -16,7 +16,9 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/EngineComponents.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -76,6 +78,8 @@ void Engine::ResetState(const std::filesystem::path& assetRoot) {
         Assets::ResetRoot();
     else
         Assets::SetRoot(assetRoot.string());
+    // Layouts name the engine's own components whether or not an engine runs.
+    RegisterEngineComponents();
 }
 
 bool Engine::StartPlatform() {
@@ -225,12 +229,18 @@ void Engine::Draw() {
     const bool unseen =
         settings_.headless && settings_.drawOnlySavedFrames && screenshots_.empty() && frameDrawn_.empty();
     if (!unseen) {
-        renderer_->Render(*scene_);
+        DrawScene();
         SaveDueScreenshots();
         for (auto& callback : frameDrawn_) callback();
         if (window_) window_->Present();
     }
     WaitForFrameRate();
+}
+
+void Engine::DrawScene() {
+    if (!renderer_) return;
+    drawList_.Build(*scene_, Camera::Main(), glm::vec2(renderer_->OutputSize()));
+    renderer_->Render(drawList_);
 }
 
 void Engine::SaveDueScreenshots() {

@@ -5,8 +5,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Ref.h"
-#include "engine/render/RenderList.h"
 #include "engine/ui/PointerEventData.h"
+#include "engine/ui/RenderList.h"
 
 namespace engine {
 
