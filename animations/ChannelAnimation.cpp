@@ -171,12 +171,19 @@ bool ChannelAnimation::Save(bool asCopy) {
     // The package of the old name goes, but only once the one of the new name is written.
     const bool renamed = !asCopy && !requestedNewName.empty() && requestedNewName != name;
     const std::string oldPackage = GetImportedFileName();
+    const std::optional<std::string> oldName = name;
+    const std::string oldImportedFileName = importedFileName;
     // A copy is a new package: the package this document came from must stay.
     if (asCopy) importedFileName.clear();
     lastEdited = DateTimeNow();
     if (!requestedNewName.empty()) name = requestedNewName;
+    // A failed save keeps the rename asked for, so that a retry still removes the old package.
+    if (!SaveManager::SaveChannelAnimation(*this)) {
+        name = oldName;
+        importedFileName = oldImportedFileName;
+        return false;
+    }
     requestedNewName.clear();
-    if (!SaveManager::SaveChannelAnimation(*this)) return false;
     if (renamed && oldPackage != GetCurrentFileName()) SaveManager::DeleteChannelAnimationFile(oldPackage);
     if (!asCopy) {
         for (const Channel* channel : linkedChannels) channel->Save();

@@ -291,6 +291,14 @@ TEST_F(SaveAnimationTest, FailedRenameKeepsTheOldPackage) {
     EXPECT_FALSE(animation->Save(false));
     EXPECT_TRUE(fs::is_regular_file(Banners() / "banner_sunrise_42.zip"));
     EXPECT_EQ(animation->importedFileName, "banner_sunrise_42.zip");
+    EXPECT_EQ(animation->LatestName(), "Sunset") << "the rename is still asked for";
+
+    // The retry, once the package can be written, still takes the old one away.
+    fs::remove_all(Banners() / "banner_sunset_42.zip.tmp");
+    ASSERT_TRUE(animation->Save(false));
+    EXPECT_EQ(FileNames(Banners()), (std::set<std::string>{"banner_sunset_42.zip"}));
+    EXPECT_EQ(animation->name, "Sunset");
+    EXPECT_TRUE(animation->requestedNewName.empty());
 }
 
 TEST_F(SaveAnimationTest, UnreadablePackagesGiveNoAnimation) {
