@@ -90,12 +90,16 @@ void ChannelAnimation::RunFirstSetup() {
     SetupBackground();
 }
 
+// An icon's time is the clock wrapped at a whole number of its loops, taken in double so that it stays
+// as fine as at the start however long the clock has run.
 float ChannelAnimation::GetTimelineTime() const {
-    if (type == CHANNELTYPE::BANNER) return AnimationController::ChannelTimer();
-    const float clock = AnimationController::IsOnPreviewStage(*this) ? AnimationController::ChannelTimer()
-                                                                     : AnimationController::GlobalTimer();
+    if (type == CHANNELTYPE::BANNER) return static_cast<float>(AnimationController::ChannelTimer());
+    const double clock = AnimationController::IsOnPreviewStage(*this) ? AnimationController::ChannelTimer()
+                                                                      : AnimationController::GlobalTimer();
     if (clock < 0 || !(duration > 0)) return -1;
-    return std::fmod(clock, duration);
+    // A wrapped time just short of the loop's length may round up to it as a float.
+    const auto time = static_cast<float>(std::fmod(clock, static_cast<double>(duration)));
+    return time < duration ? time : 0;
 }
 
 void ChannelAnimation::Update() {
