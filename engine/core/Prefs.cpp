@@ -20,6 +20,7 @@ struct Store {
     std::mutex mutex;
     std::filesystem::path file;
     std::map<std::string, Value, std::less<>> values;
+    bool readFromFile = false;
 };
 
 Store& TheStore() {
@@ -101,6 +102,7 @@ void Prefs::Open(const std::filesystem::path& file) {
     std::lock_guard lock(store.mutex);
     store.file = file;
     store.values.clear();
+    store.readFromFile = false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return;
     std::stringstream text;
@@ -109,7 +111,9 @@ void Prefs::Open(const std::filesystem::path& file) {
         store.values.clear();
         in.close();
         MoveAside(file);
+        return;
     }
+    store.readFromFile = true;
 }
 
 void Prefs::Close() {
@@ -117,10 +121,17 @@ void Prefs::Close() {
     std::lock_guard lock(store.mutex);
     store.values.clear();
     store.file.clear();
+    store.readFromFile = false;
 }
 
 const std::filesystem::path& Prefs::File() {
     return TheStore().file;
+}
+
+bool Prefs::ReadFromFile() {
+    auto& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    return store.readFromFile;
 }
 
 int Prefs::GetInt(std::string_view key, int defaultValue) {

@@ -46,11 +46,14 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
 }
 
 Engine::~Engine() {
-    // What a finished worker posts may launch another (a sound decoded once its package is read).
+    // Long work leaves early rather than being waited for. What a finished worker posts may launch another
+    // (a sound decoded once its package is read).
+    Worker::RequestStop();
     do {
         Worker::JoinAll();
         MainThread::RunPending();
     } while (!Worker::AllJoined());
+    Worker::ClearStopRequest();
     scene_.reset();
     renderer_.reset();
     window_.reset();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "engine/core/MainThread.h"
 #include "engine/core/Node.h"
@@ -124,6 +126,28 @@ TEST(EngineStopTest, StoppingJoinsWorkersLaunchedByWhatEarlierWorkersPosted) {
     }
     EXPECT_TRUE(secondRan);
     EXPECT_TRUE(engine::Worker::AllJoined());
+}
+
+// Long work is asked to leave before the engine waits for it, and the next engine starts unasked.
+TEST(EngineStopTest, StoppingAsksLongWorkToLeaveBeforeJoiningIt) {
+    testsupport::TempDir dataDir;
+    engine::EngineSettings settings;
+    settings.headless = true;
+    settings.width = 108;
+    settings.height = 192;
+    settings.dataDir = dataDir.Path();
+    std::atomic<bool> askedToLeave = false;
+    {
+        engine::Engine engine(settings);
+        engine::Worker::Launch([&askedToLeave] {
+            for (int wait = 0; wait < 10000 && !askedToLeave; ++wait) {
+                askedToLeave = engine::Worker::StopRequested();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    EXPECT_TRUE(askedToLeave);
+    EXPECT_FALSE(engine::Worker::StopRequested());
 }
 
 }  // namespace
