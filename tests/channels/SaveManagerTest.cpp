@@ -169,7 +169,7 @@ TEST_F(SaveManagerTest, TheFirstRunCopyNeverReplacesAFile) {
 // A default that could not be copied keeps the launcher on its first run until a start copies it.
 TEST_F(SaveManagerTest, AFirstRunEndsOnlyOnceEveryDefaultIsCopied) {
     WriteDefaults("v1:");
-    fs::remove(assets / "defaults/Animations/Banners/banner_shop.zip");
+    fs::remove(*assets / "defaults/Animations/Banners/banner_shop.zip");
     SaveManager* manager = Start();
     EXPECT_TRUE(manager->defaultsMissing);
     quilby::AppController::StartMainMenu();
