@@ -214,9 +214,44 @@ void Renderer::FillRect(const SDL_Rect& target, unsigned char r, unsigned char g
     if (a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+namespace {
+
+// Along an edge that is exactly upright on screen, the texture coordinate of the other axis changes: the
+// texture is turned (by a right angle, when the whole quad is upright).
+bool TurnsTextureAlong(const SDL_Vertex& from, const SDL_Vertex& to) {
+    return (from.position.x == to.position.x && from.tex_coord.x != to.tex_coord.x) ||
+           (from.position.y == to.position.y && from.tex_coord.y != to.tex_coord.y);
+}
+
+}  // namespace
+
+// SDL's software renderer takes two triangles in a row that share two vertices and make an upright
+// rectangle for one copy of the texture between the rectangle's top-left and bottom-right corners. A copy
+// can be mirrored but not turned, so a quad turned by exactly 90 or 270 degrees came out mirrored. Its
+// triangles get vertices of their own: triangles sharing none are never paired, and are drawn as
+// triangles, as at any other angle.
+const std::vector<int>& Renderer::IndicesWithTurnedTrianglesApart(const std::vector<int>& indices) {
+    indices_.assign(indices.begin(), indices.end());
+    for (size_t i = 0; i + 2 < indices_.size(); i += 3) {
+        const SDL_Vertex corners[3] = {vertices_[static_cast<size_t>(indices_[i])],
+                                       vertices_[static_cast<size_t>(indices_[i + 1])],
+                                       vertices_[static_cast<size_t>(indices_[i + 2])]};
+        if (!TurnsTextureAlong(corners[0], corners[1]) && !TurnsTextureAlong(corners[1], corners[2]) &&
+            !TurnsTextureAlong(corners[2], corners[0]))
+            continue;
+        for (size_t k = 0; k < 3; ++k) {
+            indices_[i + k] = static_cast<int>(vertices_.size());
+            vertices_.push_back(corners[k]);
+        }
+    }
+    return indices_;
+}
+
 void Renderer::SubmitGeometry(SDL_Texture* texture, const MeshBatch& batch) {
+    const std::vector<int>& indices =
+        texture ? IndicesWithTurnedTrianglesApart(batch.mesh.indices) : batch.mesh.indices;
     if (SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
-                           batch.mesh.indices.data(), static_cast<int>(batch.mesh.indices.size())) != 0) {
+                           indices.data(), static_cast<int>(indices.size())) != 0) {
         Log::Error(std::string("Drawing failed: ") + SDL_GetError());
     }
     ++drawCalls_;

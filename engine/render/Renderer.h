@@ -50,12 +50,16 @@ private:
     // the software renderer does far faster than triangles; returns false when any quad is not one.
     bool SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch);
     void SubmitGeometry(SDL_Texture* texture, const MeshBatch& batch);
+    // The batch's indices, with triangles whose texture is turned by a right angle moved onto copies of
+    // their vertices (appended to vertices_).
+    const std::vector<int>& IndicesWithTurnedTrianglesApart(const std::vector<int>& indices);
     void ApplyClip(const RenderItem& item);
 
     SDL_Renderer* renderer_;
     RenderList list_;
     std::vector<MeshBatch> batches_;
     std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
     // A quad drawn as a copy: the texture's area in whole pixels, where it goes, and its tint.
     struct CopyCommand {
         int sourceX, sourceY, sourceWidth, sourceHeight;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "engine/runtime/EngineSettings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "support/TempDir.h"
 
@@ -23,11 +25,11 @@ namespace {
 // A headless run with a square that moves each frame, drawn always or only for its screenshots.
 class EngineDrawTest : public ::testing::Test {
 protected:
-    std::unique_ptr<engine::Engine> Start(bool drawOnlySavedFrames) {
+    std::unique_ptr<engine::Engine> Start(bool drawOnlySavedFrames, glm::ivec2 size = {108, 192}) {
         engine::EngineSettings settings;
         settings.headless = true;
-        settings.width = 108;
-        settings.height = 192;
+        settings.width = size.x;
+        settings.height = size.y;
         settings.fixedStep = 1.0 / 60.0;
         settings.dataDir = dataDir.Path();
         settings.drawOnlySavedFrames = drawOnlySavedFrames;
@@ -104,6 +106,59 @@ TEST_F(EngineDrawTest, StretchedPanelsBlendTheirTintAndInvisibleAreasDrawNothing
     EXPECT_NEAR(middle.g, 0.8 * 0.5 * 255, 2);
     EXPECT_NEAR(middle.b, 1.0 * 0.5 * 255, 2);
     EXPECT_EQ(after->Pixel(1, 1), glm::u8vec4(0, 0, 0, 255)) << "outside the panel";
+}
+
+// A picture of four coloured quarters on a quad wider than tall, turned about its centre: each quarter
+// must show where the turn takes it. Turned by whole right angles the quad is upright on screen again,
+// and the software renderer took such quads for plain copies of the texture, unturned. The quad lies
+// right of the middle, where its corners come out exactly upright.
+TEST_F(EngineDrawTest, TurnedPicturesShowEveryQuarterWhereTheTurnTakesIt) {
+    auto engine = Start(false, {1080, 1920});
+    engine::Node* canvas = engine->GetScene().Root()->Find("Canvas");
+    square_->GetNode()->SetActive(false);
+    auto* camera = engine->GetScene().Root()->Find("Main Camera")->GetComponent<engine::Camera>();
+    camera->SetBackgroundColor({0, 0, 0, 1});
+    const glm::u8vec4 red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255},
+        white{255, 255, 255, 255};
+    // Red and green over blue and white.
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const glm::u8vec4 colour = y < 32 ? (x < 32 ? red : green) : (x < 32 ? blue : white);
+            rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, colour.a});
+        }
+    }
+    engine::Node* picture = engine::Node::Create("Picture", canvas);
+    auto* rect = picture->AddComponent<engine::RectTransform>();
+    rect->SetSizeDelta({400, 240});
+    const glm::vec2 centre{660, 960};
+    rect->SetAnchoredPosition({centre.x - 540, 0});
+    picture->AddComponent<engine::RawImage>()->SetTexture(engine::Texture::FromPixels(64, 64, rgba));
+
+    struct Quarter {
+        glm::vec2 offset;  // from the quad's centre in design units, y up
+        glm::u8vec4 colour;
+    };
+    const Quarter quarters[] = {
+        {{-100, 60}, red}, {{100, 60}, green}, {{-100, -60}, blue}, {{100, -60}, white}};
+    for (float degrees : {0.0f, 89.0f, 90.0f, 91.0f, 180.0f, 269.0f, 270.0f, -90.0f}) {
+        SCOPED_TRACE(degrees);
+        rect->SetLocalEulerAngles({0, 0, degrees});
+        engine->StepFrames(1);
+        const auto screen = engine->GetRenderer()->ReadScreen();
+        ASSERT_TRUE(screen);
+        const float turn = glm::radians(degrees);
+        for (const auto& quarter : quarters) {
+            const glm::vec2 turned{quarter.offset.x * std::cos(turn) - quarter.offset.y * std::sin(turn),
+                                   quarter.offset.x * std::sin(turn) + quarter.offset.y * std::cos(turn)};
+            // A design unit to the pixel, y down.
+            const int x = static_cast<int>(std::lround(centre.x + turned.x));
+            const int y = static_cast<int>(std::lround(centre.y - turned.y));
+            EXPECT_EQ(screen->Pixel(x, y), quarter.colour)
+                << "the quarter at " << quarter.offset.x << ", " << quarter.offset.y << ", seen at " << x
+                << ", " << y;
+        }
+    }
 }
 
 }  // namespace
