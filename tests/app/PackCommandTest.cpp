@@ -10,6 +10,7 @@
 #include "animations/FadeInAnimation.h"
 #include "animations/MovementAnimation.h"
 #include "app/PackageTools.h"
+#include "channels/ZipPackage.h"
 #include "engine/core/Log.h"
 #include "engine/media/Texture.h"
 #include "support/MediaWav.h"
@@ -167,6 +168,16 @@ TEST_F(PackCommandTest, AFolderThePackageCouldNotCarryIsRefusedAndTheOldPackageS
             EXPECT_TRUE(log.Contains(testCase.logged)) << "the reader's reason is logged";
         }
     }
+}
+
+TEST_F(PackCommandTest, AMediaNameWithDotsInsideIsPacked) {
+    fs::create_directories(folder_);
+    WriteFile(folder_ / "animation.json", BannerDocument({"intro..final.png"}));
+    WriteFile(folder_ / "intro..final.png", SmallPng());
+    const auto package = dir_ / "banner_intro.zip";
+
+    ASSERT_EQ(Pack(package), 0) << err_.str();
+    EXPECT_TRUE(ZipPackage::ReadEntry(package, "intro..final.png"));
 }
 
 TEST_F(PackCommandTest, APackageInsideTheFolderItPacksIsRefused) {
