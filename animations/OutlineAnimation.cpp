@@ -6,10 +6,6 @@
 
 namespace quilby {
 
-bool OutlineAnimation::IsInTime(float documentTime) const {
-    return IsInOpenEndedWindow(documentTime);
-}
-
 void OutlineAnimation::_Start(const EffectHolders& holders) {
     for (const auto& holder : holders) {
         auto& outline = OffsetCopyFill::EffectOn<engine::Outline>(holder);

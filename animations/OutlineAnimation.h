@@ -26,7 +26,7 @@ public:
     std::vector<engine::Ref<engine::Outline>> outlineComponents;
 
     // Stays on while the layer is shown when the end is negative.
-    bool IsInTime(float documentTime) const override;
+    bool StaysOnWithItsLayer() const override { return endTime < 0; }
 
 protected:
     void _Start(const EffectHolders& holders) override;

@@ -6,10 +6,6 @@
 
 namespace quilby {
 
-bool ShadowAnimation::IsInTime(float documentTime) const {
-    return IsInOpenEndedWindow(documentTime);
-}
-
 void ShadowAnimation::_Start(const EffectHolders& holders) {
     for (const auto& holder : holders) {
         auto& shadow = OffsetCopyFill::EffectOn<engine::Shadow>(holder);
