@@ -52,7 +52,10 @@ std::string Why(const engine::LogCapture& log, const std::string& otherwise) {
 
 }  // namespace
 
-MediaCheck::MediaCheck(ZipReader& archive) : archive_(archive) {}
+MediaCheck::MediaCheck(ZipReader& archive) : archive_(archive) {
+    for (std::uint64_t index = 0; index < archive_.EntryCount(); ++index)
+        indexes_.emplace(archive_.EntryName(index), index);
+}
 
 MediaCheck::~MediaCheck() {
     if (!scratch_) return;
@@ -118,12 +121,10 @@ MediaCheck::Verdict MediaCheck::DecodeVideo(const std::string& entry) {
     return verdict;
 }
 
-// Only the top-level entry counts: it is what the launcher unpacks.
 std::optional<std::uint64_t> MediaCheck::IndexOf(const std::string& entry) const {
-    for (std::uint64_t index = 0; index < archive_.EntryCount(); ++index) {
-        if (archive_.EntryName(index) == entry) return index;
-    }
-    return std::nullopt;
+    const auto found = indexes_.find(entry);
+    if (found == indexes_.end()) return std::nullopt;
+    return found->second;
 }
 
 std::optional<fs::path> MediaCheck::Scratch() {

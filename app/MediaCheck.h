@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -38,11 +39,13 @@ private:
     Verdict DecodePicture(const std::string& bytes) const;
     Verdict DecodeGif(const std::string& bytes) const;
     Verdict DecodeVideo(const std::string& entry);
+    // The top-level entry of that name: it is what the launcher unpacks.
     std::optional<std::uint64_t> IndexOf(const std::string& entry) const;
     // A private folder for the videos, which their decoder reads from files; made when first needed.
     std::optional<std::filesystem::path> Scratch();
 
     ZipReader& archive_;
+    std::map<std::string, std::uint64_t> indexes_;
     std::map<std::pair<Kind, std::string>, Verdict> verdicts_;
     std::optional<std::filesystem::path> scratch_;
 };

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "animations/AnimationJson.h"
 #include "animations/ChannelAnimation.h"
@@ -207,6 +208,8 @@ struct Findings {
     // Per layer: what decoding its media gave; none for layers without media in the package.
     std::vector<std::optional<MediaCheck::Verdict>> media;
     std::vector<TimelineCheck::Finding> timeline;
+    // The timeline's verdicts by layer and effect (none for the layer itself).
+    std::map<std::pair<size_t, std::optional<size_t>>, std::string> verdicts;
 };
 
 Findings FindingsOf(const ChannelAnimation& animation, const Names& entries, ZipReader& archive) {
@@ -218,15 +221,15 @@ Findings FindingsOf(const ChannelAnimation& animation, const Names& entries, Zip
                                                                 : std::nullopt);
     }
     findings.timeline = TimelineCheck::Check(animation);
+    for (const auto& finding : findings.timeline)
+        findings.verdicts.emplace(std::make_pair(finding.layer, finding.effect), finding.verdict);
     return findings;
 }
 
 // ", never runs" after the layer (no effect) or the effect the timeline check found fault with.
 std::string Verdict(const Findings& findings, size_t layer, std::optional<size_t> effect) {
-    for (const auto& finding : findings.timeline) {
-        if (finding.layer == layer && finding.effect == effect) return ", " + finding.verdict;
-    }
-    return "";
+    const auto found = findings.verdicts.find({layer, effect});
+    return found == findings.verdicts.end() ? "" : ", " + found->second;
 }
 
 void PrintLayer(const AnimatedImage& image, size_t index, const Findings& findings, std::ostream& out) {
