@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <system_error>
@@ -18,8 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How long a video's first picture may take to come; past it the video counts as not decoding.
-constexpr std::chrono::seconds kFirstPicturePatience{10};
+// How long a video's first picture may take to come; past it the video counts as not decoding. All the
+// videos of a package share a longer wait, so that a package of many cannot hold inspect for long.
+constexpr std::chrono::milliseconds kFirstPicturePatience{10'000};
+constexpr std::chrono::milliseconds kAllVideosPatience{30'000};
 
 std::string Size(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
@@ -30,12 +33,11 @@ MediaCheck::Verdict Refused(const std::string& why) {
 }
 
 // The video decoder's first picture of the file, waited for a bounded time.
-MediaCheck::Verdict FirstPicture(const fs::path& file) {
+MediaCheck::Verdict FirstPicture(const fs::path& file, std::chrono::milliseconds patience) {
     engine::VideoDecoder decoder(file.string(), false);
-    const auto due = decoder.TakeDue(0, 0, kFirstPicturePatience);
+    const auto due = decoder.TakeDue(0, 0, patience);
     if (due.error) return Refused(*due.error);
-    if (!due.frame)
-        return Refused("no picture came within " + std::to_string(kFirstPicturePatience.count()) + " s");
+    if (!due.frame) return Refused("no picture came within " + std::to_string(patience.count()) + " ms");
     return {true, "decodes to pictures of " + Size(decoder.Width(), decoder.Height())};
 }
 
@@ -52,7 +54,7 @@ std::string Why(const engine::LogCapture& log, const std::string& otherwise) {
 
 }  // namespace
 
-MediaCheck::MediaCheck(ZipReader& archive) : archive_(archive) {
+MediaCheck::MediaCheck(ZipReader& archive) : archive_(archive), videoPatienceLeft_(kAllVideosPatience) {
     for (std::uint64_t index = 0; index < archive_.EntryCount(); ++index)
         indexes_.emplace(archive_.EntryName(index), index);
 }
@@ -104,6 +106,9 @@ MediaCheck::Verdict MediaCheck::DecodeGif(const std::string& bytes) const {
 MediaCheck::Verdict MediaCheck::DecodeVideo(const std::string& entry) {
     const auto index = IndexOf(entry);
     if (!index) return Refused("it is not in the package");
+    if (videoPatienceLeft_.count() <= 0)
+        return Refused("not tried: the videos before it took the " +
+                       std::to_string(kAllVideosPatience.count() / 1000) + " s inspect gives videos");
     const auto folder = Scratch();
     if (!folder) return Refused("there is no private folder to unpack it into");
     const fs::path file = *folder / "video";
@@ -115,7 +120,10 @@ MediaCheck::Verdict MediaCheck::DecodeVideo(const std::string& entry) {
         });
         if (!unpacked || !out.flush()) return Refused(Why(log, "it cannot be unpacked"));
     }
-    const Verdict verdict = FirstPicture(file);
+    const auto started = std::chrono::steady_clock::now();
+    const Verdict verdict = FirstPicture(file, std::min(kFirstPicturePatience, videoPatienceLeft_));
+    videoPatienceLeft_ -=
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     std::error_code ignored;
     fs::remove(file, ignored);
     return verdict;

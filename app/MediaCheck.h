@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -48,6 +49,8 @@ private:
     std::map<std::string, std::uint64_t> indexes_;
     std::map<std::pair<Kind, std::string>, Verdict> verdicts_;
     std::optional<std::filesystem::path> scratch_;
+    // What is left of the time all the package's videos may take to show their first pictures.
+    std::chrono::milliseconds videoPatienceLeft_;
 };
 
 }  // namespace quilby
