@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -48,11 +49,19 @@ private:
     // the software renderer does far faster than triangles; returns false when any quad is not one.
     bool SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch);
     void SubmitGeometry(SDL_Texture* texture, const MeshBatch& batch);
+    // The batch's indices, with the triangles the software renderer would draw wrongly moved onto vertices
+    // of their own (appended to vertices_), cut smaller where they must be.
+    const std::vector<int>& SoftwareSafeIndices(SDL_Texture* texture, const std::vector<int>& indices);
+    void AddApart(const std::array<SDL_Vertex, 3>& corners, glm::vec2 textureSize, glm::vec2 output,
+                  int cuts);
     void ApplyClip(const DrawItem& item);
 
     SDL_Renderer* renderer_;
     std::vector<MeshBatch> batches_;
     std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    // SDL's software renderer, with its faults worked around.
+    bool software_ = false;
     // A quad drawn as a copy: the texture's area in whole pixels, where it goes, and its tint.
     struct CopyCommand {
         int sourceX, sourceY, sourceWidth, sourceHeight;

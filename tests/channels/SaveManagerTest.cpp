@@ -263,6 +263,22 @@ TEST_F(SaveAnimationTest, SavedPackageLoadsBackWithPlainMediaNames) {
     EXPECT_TRUE(fs::is_regular_file(folder / "layer.png"));
 }
 
+// Dots inside a media name climb nowhere: the layer keeps its picture through a load and the next save.
+TEST_F(SaveAnimationTest, AMediaNameWithDotsInsideSurvivesLoadAndSave) {
+    auto animation = MakeBanner("Intro");
+    animation->images[0]->imageName = "intro..final.png";
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+
+    auto loaded = SaveManager::LoadChannelAnimation("banner_intro_42.zip", false);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->images.size(), 1u);
+    EXPECT_EQ(loaded->images[0]->imageName, "intro..final.png");
+    ASSERT_TRUE(loaded->images[0]->image);
+    EXPECT_EQ(loaded->images[0]->image->Width(), 4);
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*loaded));
+    EXPECT_TRUE(quilby::ZipPackage::ReadEntry(Banners() / "banner_intro_42.zip", "intro..final.png"));
+}
+
 TEST_F(SaveAnimationTest, TemporaryPackageKeepsItsPrefixAndOnlineInfo) {
     auto animation = MakeBanner("Preview");
     ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));

@@ -123,7 +123,7 @@ TEST_F(ZipPackageTest, FoldersThatCannotBecomeAPackageFailWithoutTouchingTheDest
     fs::create_directories(empty);
     const auto badName = root_ / "badName";
     Write(badName / "animation.json", kAnimationJson);
-    Write(badName / "layer..png", "a name reading would skip");
+    Write(badName / "layer\\2.png", "a name reading would skip");
 
     for (const auto& folder : {empty, badName, root_ / "missing"}) {
         SCOPED_TRACE(folder.string());
@@ -182,7 +182,10 @@ TEST(ZipPackageNames, OnlyPlainFileNamesMayBeWritten) {
         {"a\\b.png", false},
         {"C:x.png", false},
         {"C:/x.png", false},
-        {"layer..png", false},
+        {"layer..png", true},
+        {"intro..final.png", true},
+        {"..png", true},
+        {"./x.png", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ZipPackage::IsSafeEntryName(c.name), c.safe) << '"' << c.name << '"';
