@@ -21,7 +21,7 @@
 #include "engine/core/Node.h"
 #include "engine/media/GifDecoder.h"
 #include "engine/media/Texture.h"
-#include "engine/media/VideoPlayer.h"
+#include "engine/playback/VideoPlayer.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 
@@ -233,9 +233,8 @@ void AnimatedImage::ShowContent(engine::Node& node) const {
 bool AnimatedImage::StartsFadingIn(float time) const {
     return std::any_of(animationList.begin(), animationList.end(),
                        [time](const std::unique_ptr<Animation>& effect) {
-                           if (!dynamic_cast<const FadeInAnimation*>(effect.get())) return false;
-                           const float t = effect->GetTimelineTime(time, effect->loops);
-                           return t >= effect->startTime && t < effect->endTime;
+                           return dynamic_cast<const FadeInAnimation*>(effect.get()) &&
+                                  effect->IsInWindowIncludingStart(time);
                        });
 }
 

@@ -46,12 +46,12 @@ void Animation::Stop() {
 
 bool Animation::IsInTime(float documentTime) const {
     const float t = GetTimelineTime(documentTime, loops);
-    return t > startTime && t < endTime;
+    return t > startTime && (t < endTime || StaysOnWithItsLayer());
 }
 
-bool Animation::IsInOpenEndedWindow(float documentTime) const {
+bool Animation::IsInWindowIncludingStart(float documentTime) const {
     const float t = GetTimelineTime(documentTime, loops);
-    return t > startTime && (endTime < 0 || t < endTime);
+    return t >= startTime && t < endTime;
 }
 
 float Animation::GetTimelineTime(float documentTime, bool isLoopTime) const {

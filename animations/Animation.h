@@ -44,6 +44,10 @@ public:
 
     // Strictly inside the window, at the (looped, when the effect loops) timeline time.
     virtual bool IsInTime(float documentTime) const;
+    // A negative end keeps the effect on for as long as its layer is shown, instead of closing the window.
+    virtual bool StaysOnWithItsLayer() const { return false; }
+    // Inside the window or at its very start: a layer put on screen at that time meets the effect.
+    bool IsInWindowIncludingStart(float documentTime) const;
     // With looping, the time folded into the current period; times before the start stay before it.
     float GetTimelineTime(float documentTime, bool isLoopTime) const;
     float GetDuration(bool countDelay) const;
@@ -71,9 +75,6 @@ protected:
     virtual void _Start(const EffectHolders& holders) { (void)holders; }
     virtual void _Stop() {}
     virtual void _Update(const EffectHolders& holders) { (void)holders; }
-
-    // The window of effects that stay on while the layer is shown when their end is negative.
-    bool IsInOpenEndedWindow(float documentTime) const;
 
 private:
     engine::Lifetime lifetime_;

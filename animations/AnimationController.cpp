@@ -80,7 +80,7 @@ void AnimationController::RemapReferences(const engine::CloneMap& map) {
 
 void AnimationController::Update() {
     if (paused_) return;
-    const float delta = engine::Time::deltaTime();
+    const double delta = engine::Time::deltaTime();
     if (shouldTimeGlobal_) globalTimer_ += delta;
     if (shouldTimeChannel_) channelTimer_ += delta;
     ShowTimer();
@@ -213,11 +213,11 @@ ChannelAnimation* AnimationController::CurrentChannelAnimation() {
     return _instance ? _instance->currentChannelAnimation_.Get() : nullptr;
 }
 
-float AnimationController::GlobalTimer() {
+double AnimationController::GlobalTimer() {
     return _instance ? _instance->globalTimer_ : -1;
 }
 
-float AnimationController::ChannelTimer() {
+double AnimationController::ChannelTimer() {
     return _instance ? _instance->channelTimer_ : 0;
 }
 

@@ -50,9 +50,10 @@ public:
     static bool IsGlobalTimerRunning();
     static ChannelAnimation* CurrentChannelAnimation();
 
-    // The clocks, in seconds; the icon clock reads -1 while frozen (and without a controller).
-    static float GlobalTimer();
-    static float ChannelTimer();
+    // The clocks, in seconds; the icon clock reads -1 while frozen (and without a controller). Kept in
+    // double: a float clock stops advancing after about a day and a half of frames.
+    static double GlobalTimer();
+    static double ChannelTimer();
     // The document playing on the preview stage, if any, and whether it is this one.
     static ChannelAnimation* PreviewStageAnimation();
     static bool IsOnPreviewStage(const ChannelAnimation& animation);
@@ -103,8 +104,8 @@ private:
 
     bool paused_ = false;
     engine::Ref<ChannelAnimation> currentChannelAnimation_;
-    float globalTimer_ = 0;
-    float channelTimer_ = 0;
+    double globalTimer_ = 0;
+    double channelTimer_ = 0;
     bool shouldTimeGlobal_ = true;
     bool shouldTimeChannel_ = false;
 

@@ -4,7 +4,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/media/Texture.h"
-#include "engine/media/VideoPlayer.h"
+#include "engine/playback/VideoPlayer.h"
 #include "engine/ui/RawImage.h"
 
 namespace quilby {

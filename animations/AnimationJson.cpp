@@ -119,7 +119,9 @@ OnlineInfo ReadOnlineInfo(const StoredJson& object) {
 template <class Write>
 std::optional<std::string> WriteCaught(std::string_view what, Write write) {
     try {
-        return write().dump();
+        auto value = write();
+        MakeNumbersFinite(value, what);
+        return value.dump();
     } catch (const std::exception& e) {
         engine::Log::Error("Unable to write " + std::string(what) + ": " + e.what());
         return std::nullopt;
@@ -131,7 +133,7 @@ template <class Read>
 auto ReadCaught(std::string_view what, std::string_view text, Read read)
     -> std::optional<decltype(read(StoredJson()))> {
     try {
-        return read(StoredJson::parse(text));
+        return read(ParseStoredJson(text));
     } catch (const std::exception& e) {
         engine::Log::Error("Unable to read " + std::string(what) + ": " + e.what());
         return std::nullopt;

@@ -90,12 +90,16 @@ void ChannelAnimation::RunFirstSetup() {
     SetupBackground();
 }
 
+// An icon's time is the clock wrapped at a whole number of its loops, taken in double so that it stays
+// as fine as at the start however long the clock has run.
 float ChannelAnimation::GetTimelineTime() const {
-    if (type == CHANNELTYPE::BANNER) return AnimationController::ChannelTimer();
-    const float clock = AnimationController::IsOnPreviewStage(*this) ? AnimationController::ChannelTimer()
-                                                                     : AnimationController::GlobalTimer();
+    if (type == CHANNELTYPE::BANNER) return static_cast<float>(AnimationController::ChannelTimer());
+    const double clock = AnimationController::IsOnPreviewStage(*this) ? AnimationController::ChannelTimer()
+                                                                      : AnimationController::GlobalTimer();
     if (clock < 0 || !(duration > 0)) return -1;
-    return std::fmod(clock, duration);
+    // A wrapped time just short of the loop's length may round up to it as a float.
+    const auto time = static_cast<float>(std::fmod(clock, static_cast<double>(duration)));
+    return time < duration ? time : 0;
 }
 
 void ChannelAnimation::Update() {
@@ -171,12 +175,19 @@ bool ChannelAnimation::Save(bool asCopy) {
     // The package of the old name goes, but only once the one of the new name is written.
     const bool renamed = !asCopy && !requestedNewName.empty() && requestedNewName != name;
     const std::string oldPackage = GetImportedFileName();
+    const std::optional<std::string> oldName = name;
+    const std::string oldImportedFileName = importedFileName;
     // A copy is a new package: the package this document came from must stay.
     if (asCopy) importedFileName.clear();
     lastEdited = DateTimeNow();
     if (!requestedNewName.empty()) name = requestedNewName;
+    // A failed save keeps the rename asked for, so that a retry still removes the old package.
+    if (!SaveManager::SaveChannelAnimation(*this)) {
+        name = oldName;
+        importedFileName = oldImportedFileName;
+        return false;
+    }
     requestedNewName.clear();
-    if (!SaveManager::SaveChannelAnimation(*this)) return false;
     if (renamed && oldPackage != GetCurrentFileName()) SaveManager::DeleteChannelAnimationFile(oldPackage);
     if (!asCopy) {
         for (const Channel* channel : linkedChannels) channel->Save();

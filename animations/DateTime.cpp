@@ -149,7 +149,8 @@ DateTime DateTimeNow() {
 std::string FormatDateTime(DateTime time) {
     const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
     const std::int64_t fractionTicks = (time - seconds).count();
-    const std::time_t utcSeconds = std::chrono::system_clock::to_time_t(seconds);
+    // Straight from the seconds: the system clock's nanoseconds cover only the years 1678 to 2261.
+    const auto utcSeconds = static_cast<std::time_t>(seconds.time_since_epoch().count());
     std::tm local{};
     localtime_r(&utcSeconds, &local);
 
@@ -169,7 +170,7 @@ std::optional<DateTime> ParseDateTime(std::string_view text) {
         const auto utcSeconds = LocalToUtcSeconds(*civil);
         if (!utcSeconds) return std::nullopt;
         return std::chrono::time_point_cast<DateTimeTicks>(
-                   std::chrono::system_clock::from_time_t(*utcSeconds)) +
+                   std::chrono::sys_seconds{std::chrono::seconds{*utcSeconds}}) +
                fraction;
     }
     const auto offset = ScanOffsetSeconds(scanner);

@@ -43,11 +43,6 @@ void OffsetCopyAnimation<Self, Component>::VisitFields(FieldVisitor& visitor) {
 }
 
 template <class Self, class Component>
-bool OffsetCopyAnimation<Self, Component>::IsInTime(float documentTime) const {
-    return this->IsInOpenEndedWindow(documentTime);
-}
-
-template <class Self, class Component>
 void OffsetCopyAnimation<Self, Component>::_Start(const EffectHolders& holders) {
     for (const auto& holder : holders) {
         auto& copy = EffectOn<Component>(holder);

@@ -19,7 +19,7 @@ public:
     void VisitFields(FieldVisitor& visitor) override;
 
     // Stays on while the layer is shown when the end is negative.
-    bool IsInTime(float documentTime) const override;
+    bool StaysOnWithItsLayer() const override { return this->endTime < 0; }
 
     glm::vec4 color{0.25f, 0.25f, 0.25f, 0.75f};
     glm::vec2 direction{0, 0};

@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "animations/FiniteFloat.h"
 #include "animations/Option.h"
 #include "animations/RotationMode.h"
 #include "engine/core/Ref.h"
@@ -44,7 +45,25 @@ constexpr OptionType OptionTypeOf() {
         static_assert(sizeof(T) == 0, "no option type for this value type");
 }
 
-// An option of a value type T, read and written through closures over the edited object.
+// The value with every decimal in it made finite.
+template <class T>
+T FiniteValue(T value) {
+    if constexpr (std::is_same_v<T, float>) {
+        return FiniteFloat(value);
+    } else if constexpr (std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> ||
+                         std::is_same_v<T, glm::vec4>) {
+        for (int i = 0; i < T::length(); ++i) value[i] = FiniteFloat(value[i]);
+        return value;
+    } else if constexpr (std::is_same_v<T, std::vector<glm::vec2>>) {
+        for (auto& point : value) point = FiniteValue(point);
+        return value;
+    } else {
+        return value;
+    }
+}
+
+// An option of a value type T, read and written through closures over the edited object. What it writes
+// is made finite first.
 template <class T>
 class OptionOf : public Option {
 public:
@@ -52,7 +71,7 @@ public:
              QuilbySetter<T> set)
         : Option(OptionTypeOf<T>(), std::move(label), std::move(description)),
           getter(std::move(get)),
-          setter(std::move(set)) {}
+          setter([set = std::move(set)](T value) { set(FiniteValue(std::move(value))); }) {}
 
     QuilbyGetter<T> getter;
     QuilbySetter<T> setter;

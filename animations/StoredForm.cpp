@@ -1,10 +1,85 @@
 #include "animations/StoredForm.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <vector>
+
+#include "animations/FiniteFloat.h"
+#include "engine/core/Log.h"
 
 namespace quilby {
 namespace {
+
+// Read with room for any decimal a text may hold, so that none is refused for leaving the float range.
+using WideJson = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
+                                      std::uint64_t, long double>;
+
+// Builds the stored JSON from the reading events, each decimal rounded from its own digits.
+class StoredJsonBuilder {
+public:
+    StoredJson TakeResult() { return std::move(root_); }
+
+    bool null() { return Add(nullptr); }
+    bool boolean(bool value) { return Add(value); }
+    bool number_integer(std::int64_t value) { return Add(value); }
+    bool number_unsigned(std::uint64_t value) { return Add(value); }
+    bool number_float(long double, const std::string& digits) { return Add(NearestFloat(digits)); }
+    bool string(std::string& value) { return Add(std::move(value)); }
+    bool binary(WideJson::binary_t&) { throw StoredFormError("binary values are no JSON text"); }
+    bool start_object(std::size_t) { return Open(StoredJson::object()); }
+    bool key(std::string& name) {
+        key_ = std::move(name);
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(StoredJson::array()); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& error) {
+        throw StoredFormError(error.what());
+    }
+
+private:
+    static float NearestFloat(const std::string& digits) {
+        const float value = std::strtof(digits.c_str(), nullptr);
+        if (std::isfinite(value)) return value;
+        engine::Log::Warning("The number " + digits + " is past the float range; read as the nearest float");
+        return FiniteFloat(value);
+    }
+
+    // Only the innermost open container changes, so the pointers to the ones around it stay valid.
+    StoredJson* Place(StoredJson value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        StoredJson& container = *open_.back();
+        if (container.is_array()) {
+            container.push_back(std::move(value));
+            return &container.back();
+        }
+        StoredJson& member = container[key_];
+        member = std::move(value);
+        return &member;
+    }
+    bool Add(StoredJson value) {
+        Place(std::move(value));
+        return true;
+    }
+    bool Open(StoredJson container) {
+        open_.push_back(Place(std::move(container)));
+        return true;
+    }
+    bool Close() {
+        open_.pop_back();
+        return true;
+    }
+
+    StoredJson root_;
+    std::vector<StoredJson*> open_;
+    std::string key_;
+};
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -38,6 +113,24 @@ std::optional<int> EnumIndexByNumber(const StoredJson& value) {
 }
 
 }  // namespace
+
+StoredJson ParseStoredJson(std::string_view text) {
+    StoredJsonBuilder builder;
+    WideJson::sax_parse(text, &builder);
+    return builder.TakeResult();
+}
+
+void MakeNumbersFinite(StoredJson& value, std::string_view what) {
+    if (value.is_structured()) {
+        for (auto& item : value) MakeNumbersFinite(item, what);
+        return;
+    }
+    if (!value.is_number_float()) return;
+    const float number = value.get<float>();
+    if (std::isfinite(number)) return;
+    engine::Log::Warning("Wrote a finite number for a non-finite one in " + std::string(what));
+    value = FiniteFloat(number);
+}
 
 StoredJson Vector2Value(glm::vec2 vector) {
     StoredJson value = StoredJson::object();

@@ -21,6 +21,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The stored JSON of a text. A decimal past the float range is read as the nearest finite float, with a
+// logged warning; anything that is no JSON throws.
+StoredJson ParseStoredJson(std::string_view text);
+// Turns every NaN or infinity in value into the nearest finite float, with a logged warning naming what.
+void MakeNumbersFinite(StoredJson& value, std::string_view what);
+
 // Member names of an enumeration, indexed by the members' integer values.
 using EnumNames = std::span<const std::string_view>;
 

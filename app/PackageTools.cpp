@@ -13,10 +13,14 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "animations/AnimationJson.h"
 #include "animations/ChannelAnimation.h"
 #include "animations/TweenAnimation.h"
+#include "app/MediaCheck.h"
+#include "app/ReportText.h"
+#include "app/TimelineCheck.h"
 #include "channels/ZipPackage.h"
 #include "channels/ZipReader.h"
 #include "engine/tween/Ease.h"
@@ -42,16 +46,6 @@ int Refuse(std::ostream& err, std::string_view command, const std::string& reaso
 
 std::string Quoted(const std::string& text) {
     return '"' + text + '"';
-}
-
-std::string Number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return text;
-}
-
-std::string Seconds(float value) {
-    return Number(value) + " s";
 }
 
 std::string Colour(glm::vec4 colour) {
@@ -184,15 +178,15 @@ std::string LayerKind(const AnimatedImage& image) {
 }
 
 std::string LayerTiming(const AnimatedImage& image) {
-    std::string text = "from " + Seconds(image.startTime);
-    text += image.endTime < 0 ? ", never ends" : " to " + Seconds(image.endTime);
+    std::string text = "from " + ReportSeconds(image.startTime);
+    text += image.endTime < 0 ? ", never ends" : " to " + ReportSeconds(image.endTime);
     return text;
 }
 
 std::string EffectTiming(const Animation& effect) {
-    std::string text = Seconds(effect.startTime) + " to ";
-    text += effect.endTime < 0 ? "the layer's end" : Seconds(effect.endTime);
-    if (effect.loops) text += ", loops with a " + Seconds(effect.loopDelay) + " pause";
+    std::string text = ReportSeconds(effect.startTime) + " to ";
+    text += effect.StaysOnWithItsLayer() ? "the layer's end" : ReportSeconds(effect.endTime);
+    if (effect.loops) text += ", loops with a " + ReportSeconds(effect.loopDelay) + " pause";
     if (const auto* tween = dynamic_cast<const TweenAnimation*>(&effect))
         text += ", ease " + std::string(engine::EaseName(tween->ease));
     return text;
@@ -203,23 +197,57 @@ void PrintSummary(const ChannelAnimation& animation, std::ostream& out) {
     out << "Type: " << (animation.type == CHANNELTYPE::BANNER ? "banner" : "icon") << '\n';
     out << "Id: " << animation.id << '\n';
     out << "Last edited: " << FormatDateTime(animation.lastEdited) << '\n';
-    out << "Duration: " << Seconds(animation.duration) << '\n';
+    out << "Duration: " << ReportSeconds(animation.duration) << '\n';
     out << "Sound loops: " << (animation.shouldLoopAudio ? "yes" : "no") << '\n';
     out << "Background colour: "
         << (animation.background ? Colour(animation.background->initialColor) : "none") << '\n';
 }
 
-void PrintLayer(const AnimatedImage& image, size_t index, std::ostream& out) {
-    out << "  " << index + 1 << ". " << MediaEntry(image).value_or("-") << "  " << LayerKind(image)
-        << ", drawing layer " << image.layer << ", " << LayerTiming(image) << ", tint "
-        << Colour(image.initialColor) << (image.enabled ? "" : ", disabled") << '\n';
-    for (const auto& effect : image.animationList)
-        out << "     - " << effect->TypeName() << "  " << EffectTiming(*effect) << '\n';
+// What inspecting found beyond the document's own fields.
+struct Findings {
+    // Per layer: what decoding its media gave; none for layers without media in the package.
+    std::vector<std::optional<MediaCheck::Verdict>> media;
+    std::vector<TimelineCheck::Finding> timeline;
+    // The timeline's verdicts by layer and effect (none for the layer itself).
+    std::map<std::pair<size_t, std::optional<size_t>>, std::string> verdicts;
+};
+
+Findings FindingsOf(const ChannelAnimation& animation, const Names& entries, ZipReader& archive) {
+    Findings findings;
+    MediaCheck media(archive);
+    for (const auto& image : animation.images) {
+        const auto entry = MediaEntry(*image);
+        findings.media.push_back(entry && entries.count(*entry) ? std::optional(media.Check(*image, *entry))
+                                                                : std::nullopt);
+    }
+    findings.timeline = TimelineCheck::Check(animation);
+    for (const auto& finding : findings.timeline)
+        findings.verdicts.emplace(std::make_pair(finding.layer, finding.effect), finding.verdict);
+    return findings;
 }
 
-void PrintLayers(const ChannelAnimation& animation, std::ostream& out) {
+// ", never runs" after the layer (no effect) or the effect the timeline check found fault with.
+std::string Verdict(const Findings& findings, size_t layer, std::optional<size_t> effect) {
+    const auto found = findings.verdicts.find({layer, effect});
+    return found == findings.verdicts.end() ? "" : ", " + found->second;
+}
+
+void PrintLayer(const AnimatedImage& image, size_t index, const Findings& findings, std::ostream& out) {
+    out << "  " << index + 1 << ". " << MediaEntry(image).value_or("-") << "  " << LayerKind(image)
+        << ", drawing layer " << image.layer << ", " << LayerTiming(image) << ", tint "
+        << Colour(image.initialColor) << (image.enabled ? "" : ", disabled")
+        << Verdict(findings, index, std::nullopt) << '\n';
+    if (const auto& media = findings.media[index]) out << "     " << media->text << '\n';
+    for (size_t i = 0; i < image.animationList.size(); ++i) {
+        const Animation& effect = *image.animationList[i];
+        out << "     - " << effect.TypeName() << "  " << EffectTiming(effect) << Verdict(findings, index, i)
+            << '\n';
+    }
+}
+
+void PrintLayers(const ChannelAnimation& animation, const Findings& findings, std::ostream& out) {
     out << "Layers: " << animation.images.size() << '\n';
-    for (size_t i = 0; i < animation.images.size(); ++i) PrintLayer(*animation.images[i], i, out);
+    for (size_t i = 0; i < animation.images.size(); ++i) PrintLayer(*animation.images[i], i, findings, out);
 }
 
 void PrintOnlineInfo(const OnlineInfo& info, std::ostream& out) {
@@ -257,7 +285,7 @@ std::optional<OnlineInfo> ReadOnlineInfo(const fs::path& package, const Names& n
     return info;
 }
 
-void FindProblems(const ChannelAnimation& animation, const PackageEntries& entries,
+void FindProblems(const ChannelAnimation& animation, const PackageEntries& entries, const Findings& findings,
                   std::vector<std::string>& problems) {
     // Found only below a folder: the launcher unpacks top-level entries alone, so it would find no document.
     if (!entries.safe.count(kDocumentEntry))
@@ -267,6 +295,17 @@ void FindProblems(const ChannelAnimation& animation, const PackageEntries& entri
         if (media && !entries.safe.count(*media))
             problems.push_back(LayerLabel(i) + ": its media " + Quoted(*media) +
                                " is missing from the package");
+        if (const auto& verdict = findings.media[i]; verdict && !verdict->decodes)
+            problems.push_back(LayerLabel(i) + ": its media " + Quoted(*media) + " " + verdict->text);
+    }
+    for (const auto& finding : findings.timeline) {
+        std::string problem = LayerLabel(finding.layer);
+        if (finding.effect) {
+            const Animation& effect = *animation.images[finding.layer]->animationList[*finding.effect];
+            problem += ", effect " + std::to_string(*finding.effect + 1) + " (" +
+                       std::string(effect.TypeName()) + ")";
+        }
+        problems.push_back(problem + " " + finding.verdict + ": " + finding.reason);
     }
     const auto roles = RolesOf(animation, entries.safe);
     for (const auto& name : entries.safe) {
@@ -297,7 +336,8 @@ int PackageTools::Run(const std::string& command, const std::vector<std::string>
     if (command == kPackCommand && operands.size() == 2) return Pack(operands[0], operands[1], out, err);
     if (command == kInspectCommand && operands.size() == 1) return Inspect(operands[0], out, err);
     err << "quilby " << command << ": wrong operands\n" << Usage();
-    return 2;
+    // Inspect's 2 says the package has problems; called wrongly, it names nothing that can be read.
+    return command == kInspectCommand ? 1 : 2;
 }
 
 int PackageTools::Pack(const fs::path& folder, const fs::path& destination, std::ostream& out,
@@ -323,7 +363,7 @@ int PackageTools::Pack(const fs::path& folder, const fs::path& destination, std:
 }
 
 int PackageTools::Inspect(const fs::path& package, std::ostream& out, std::ostream& err) {
-    const auto archive = ZipReader::Open(package, {});
+    auto archive = ZipReader::Open(package, {});
     if (!archive) return Refuse(err, kInspect, package.string() + " is not a package that can be read");
     const auto entries = ListEntries(*archive);
     if (!archive->FindBySegment(kDocumentEntry))
@@ -339,15 +379,16 @@ int PackageTools::Inspect(const fs::path& package, std::ostream& out, std::ostre
             "the launcher's reader refused " + std::string(kDocumentEntry) + " of " + package.string());
 
     std::vector<std::string> problems;
+    const Findings findings = FindingsOf(*animation, entries.safe, *archive);
     out << "Package: " << package.string() << '\n';
     PrintSummary(*animation, out);
-    PrintLayers(*animation, out);
+    PrintLayers(*animation, findings, out);
     const auto sound = SoundEntry(entries.safe);
     out << "Sound: " << sound.value_or("none") << '\n';
     if (const auto info = ReadOnlineInfo(package, entries.safe, problems)) PrintOnlineInfo(*info, out);
-    FindProblems(*animation, entries, problems);
+    FindProblems(*animation, entries, findings, problems);
     PrintProblems(problems, out);
-    return 0;
+    return problems.empty() ? 0 : 2;
 }
 
 }  // namespace quilby

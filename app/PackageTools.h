@@ -16,7 +16,7 @@ public:
     static constexpr const char* kPackCommand = "pack";
     static constexpr const char* kInspectCommand = "inspect";
 
-    // Exit codes: 0 done, 1 refused or failed, 2 the command was called wrongly.
+    // Exit codes: 0 done, 1 refused or failed, 2 the command was called wrongly (inspect: below).
     static int Run(const std::string& command, const std::vector<std::string>& operands, std::ostream& out,
                    std::ostream& err);
 
@@ -26,8 +26,10 @@ public:
     static int Pack(const std::filesystem::path& folder, const std::filesystem::path& destination,
                     std::ostream& out, std::ostream& err);
 
-    // Prints the document's summary, layers, effects, sound and online identity, then the problems
-    // found. 0 whenever the document could be read, problems or not.
+    // Prints the document's summary, layers (each with what decoding its media gives), effects, sound and
+    // online identity, then the problems found: media that does not decode, layers and effects that
+    // never show or never run, entries that are missing, unused or unsafe. 0 when there are none, 2 when
+    // there are, 1 when the package cannot be read (or no single package is named).
     static int Inspect(const std::filesystem::path& package, std::ostream& out, std::ostream& err);
 
     static std::string Usage();

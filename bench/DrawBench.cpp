@@ -76,7 +76,7 @@ void BM_DrawHomePage(benchmark::State& state) {
     engine::Engine engine(settings);
     BuildHomePage(engine.GetScene());
     engine.Step();
-    for (auto _ : state) engine.GetRenderer()->Render(engine.GetScene());
+    for (auto _ : state) engine.DrawScene();
     state.counters["draw_calls"] = engine.GetRenderer()->DrawCallsLastFrame();
 }
 BENCHMARK(BM_DrawHomePage)->Unit(benchmark::kMillisecond);

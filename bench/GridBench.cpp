@@ -92,7 +92,7 @@ void BM_DrawTwentyPages(benchmark::State& state) {
     GridScene scene;
     scene.Build();
     scene.engine->Step();
-    for (auto _ : state) scene.engine->GetRenderer()->Render(scene.engine->GetScene());
+    for (auto _ : state) scene.engine->DrawScene();
 }
 BENCHMARK(BM_DrawTwentyPages)->Unit(benchmark::kMillisecond);
 

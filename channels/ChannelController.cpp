@@ -62,10 +62,6 @@ std::string WithoutTempPrefixes(std::string name) {
     return name;
 }
 
-CHANNELTYPE TypeOfPackage(std::string_view fileName) {
-    return StartsWith(fileName, "icon_") ? CHANNELTYPE::ICON : CHANNELTYPE::BANNER;
-}
-
 std::string KindPrefix(CHANNELTYPE type) {
     return type == CHANNELTYPE::ICON ? "icon_" : "banner_";
 }
@@ -277,10 +273,6 @@ void ChannelController::WireButtons() {
     if (engine::Button* back = backButton_.Get()) back->onClick.AddListener([] { CloseChannel(); });
 }
 
-ChannelController::AnimationList& ChannelController::ListFor(const std::string& fileName) {
-    return _instance->state_->loadedAnimationsList[TypeOfPackage(fileName)];
-}
-
 const ChannelController::AnimationList& ChannelController::LoadedAnimations(CHANNELTYPE type) {
     if (!_instance) return kNoAnimations;
     return _instance->state_->loadedAnimationsList[type];
@@ -305,9 +297,14 @@ ChannelAnimation* ChannelController::GetOrLoadChannelAnimation(const std::string
     return LoadChannelAnimation(fileName, false);
 }
 
+// The cache keeps documents by their own type, which a package's name need not tell ("icon_" is only
+// how the launcher names them): both lists are searched.
 ChannelAnimation* ChannelController::GetLoadedChannelAnimation(const std::string& fileName) {
     if (!_instance) return nullptr;
-    return GetAnimationInList(ListFor(fileName), fileName, false);
+    for (const auto& [type, list] : _instance->state_->loadedAnimationsList) {
+        if (ChannelAnimation* found = GetAnimationInList(list, fileName, false)) return found;
+    }
+    return nullptr;
 }
 
 ChannelAnimation* ChannelController::GetTempChannelAnimation(const std::string& fileName) {

@@ -169,7 +169,6 @@ protected:
 private:
     struct State;
     static ChannelController* Instance(const char* operation);
-    static AnimationList& ListFor(const std::string& fileName);
     static void FadeCovers(float alpha);
     // Out of its list and off the screen; null when the cache does not hold it.
     static std::unique_ptr<ChannelAnimation> TakeFromCache(ChannelAnimation* animation);

@@ -129,11 +129,11 @@ bool IsEscapeHeld() {
 
 }  // namespace
 
-// Set when the loading is stopped: the worker leaves at its next channel.
+// Set when the loading is stopped, or the engine is: the worker leaves at its next channel.
 class SaveManager::LoadingStop {
 public:
     void Stop() { stopped_ = true; }
-    bool Stopped() const { return stopped_; }
+    bool Stopped() const { return stopped_ || engine::Worker::StopRequested(); }
 
 private:
     std::atomic<bool> stopped_ = false;
@@ -169,10 +169,57 @@ void SaveManager::Awake() {
     SetupPaths(engine::Engine::Instance()->DataDir());
     MakeFolders();
     WriteNoMedia();
+    dataFolderWritable_ = CanWriteDataFolder();
     if (defaultChannels.empty()) defaultChannels = ReadDefaultChannelList();
+    KeepChannelsWithoutPreferences();
     FixQuilbyShop();
     if (!IsFirstLoad()) return;
-    for (const auto& script : defaultChannels) SaveDefaultChannel(script);
+    defaultsMissing = false;
+    for (const auto& script : defaultChannels) {
+        if (!SaveDefaultChannel(script, false)) defaultsMissing = true;
+    }
+    if (!defaultsMissing) return;
+    // Written down, so that the next start is a first run again even though channels are here now.
+    engine::Prefs::SetInt(kFirstTimeOpeningKey, 1);
+    engine::Prefs::Save();
+}
+
+void SaveManager::Start() {
+    if (!dataFolderWritable_) PopupController::ShowPopup(kUnwritableFolderPopup);
+}
+
+// Every folder the launcher writes to takes a file; the probe is removed again.
+bool SaveManager::CanWriteDataFolder() {
+    for (const auto* folder : {&SAVE_FOLDER_CHANNELS, &SAVE_FOLDER_ANIMATIONS_ICONS,
+                               &SAVE_FOLDER_ANIMATIONS_BANNERS, &TEMP_DESERIALIZE}) {
+        const fs::path probe = *folder / ".write_probe";
+        const bool written = static_cast<bool>(std::ofstream(probe, std::ios::binary));
+        RemoveIgnoringFailure(probe);
+        if (!written) {
+            engine::Log::Error("The data folder cannot be written: " + folder->string());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Preferences that are missing or unreadable would make this start a first run, whose copies would
+// replace the user's own channels and packages: a folder that holds any is taken as set up.
+void SaveManager::KeepChannelsWithoutPreferences() const {
+    if (simulateFirstLoad || engine::Prefs::ReadFromFile() || engine::Prefs::HasKey(kFirstTimeOpeningKey))
+        return;
+    if (!HoldsChannelsOrPackages()) return;
+    engine::Log::Warning(
+        "The preferences are missing or unreadable; the channels and packages here are kept");
+    engine::Prefs::SetInt(kFirstTimeOpeningKey, 0);
+    engine::Prefs::SetInt(kFixedShopKey, 1);
+    engine::Prefs::Save();
+}
+
+bool SaveManager::HoldsChannelsOrPackages() {
+    return !FilesWithExtension(SAVE_FOLDER_CHANNELS, ".json").empty() ||
+           !FilesWithExtension(SAVE_FOLDER_ANIMATIONS_ICONS, ".zip").empty() ||
+           !FilesWithExtension(SAVE_FOLDER_ANIMATIONS_BANNERS, ".zip").empty();
 }
 
 std::vector<SaveManager::DefaultChannelScript> SaveManager::ReadDefaultChannelList() {
@@ -254,13 +301,17 @@ engine::Routine SaveManager::_LoadAllChannels() {
     loadingStop_ = stop;
     Channel::AnimationLookup lookup = animationLookup_ ? animationLookup_ : CacheLookup();
     auto task = engine::Worker::Run([lookup, stop] { return ReadAllChannels(lookup, *stop); });
-    co_await task;
-    loadingStop_.reset();
     std::shared_ptr<LoadedChannels> loaded;
+    // A load that failed as a whole still ends, on an empty grid rather than the start screen.
     try {
-        loaded = task.Result();
+        loaded = co_await task;
     } catch (const std::exception& error) {
         engine::Log::Error(std::string("Loading the channels failed: ") + error.what());
+    } catch (...) {
+        engine::Log::Error("Loading the channels failed");
+    }
+    loadingStop_.reset();
+    if (!loaded) {
         loaded = std::make_shared<LoadedChannels>();
         loaded->fileCount = 1;
     }
@@ -283,20 +334,38 @@ std::shared_ptr<SaveManager::LoadedChannels> SaveManager::ReadAllChannels(
     engine::Log::Info("Found " + std::to_string(size) + " channels!");
     auto loaded = std::make_shared<LoadedChannels>();
     loaded->fileCount = files.size();
-    int number = 1;
-    for (const fs::path& path : files) {
-        if (stop.Stopped()) break;
-        engine::Log::Info("Loading channel " + path.string() + "...");
-        engine::MainThread::Post([number, size] { WarningController::SetProgress(number, size); });
-        std::unique_ptr<Channel> channel = ReadChannel(path, lookup);
-        ++number;
-        if (!channel) {
-            engine::Log::Error("Unable to load channel!");
-            continue;
+    try {
+        int number = 1;
+        for (const fs::path& path : files) {
+            if (stop.Stopped()) break;
+            engine::Log::Info("Loading channel " + path.string() + "...");
+            engine::MainThread::Post([number, size] { WarningController::SetProgress(number, size); });
+            std::unique_ptr<Channel> channel = ReadChannelCaught(path, lookup);
+            ++number;
+            if (!channel) {
+                engine::Log::Error("Unable to load channel!");
+                continue;
+            }
+            loaded->channels.push_back(std::move(channel));
         }
-        loaded->channels.push_back(std::move(channel));
+    } catch (const std::exception& error) {
+        // The load ends here; what was read is handed over.
+        engine::Log::Error(std::string("Loading the channels stopped: ") + error.what());
     }
     return loaded;
+}
+
+// Whatever reading one channel or its packages throws (out of memory included) is that channel's failure.
+std::unique_ptr<Channel> SaveManager::ReadChannelCaught(const fs::path& path,
+                                                        const Channel::AnimationLookup& lookup) {
+    try {
+        return ReadChannel(path, lookup);
+    } catch (const std::exception& error) {
+        engine::Log::Error("Reading " + path.string() + " failed: " + error.what());
+    } catch (...) {
+        engine::Log::Error("Reading " + path.string() + " failed");
+    }
+    return nullptr;
 }
 
 std::unique_ptr<Channel> SaveManager::ReadChannel(const fs::path& path,
@@ -377,35 +446,43 @@ void SaveManager::FixQuilbyShop() const {
     engine::Prefs::Save();
     for (const auto& script : defaultChannels) {
         if (script.channelFileName.find(kShopChannelMark) == std::string::npos) continue;
-        SaveDefaultChannel(script);
+        SaveDefaultChannel(script, true);
         return;
     }
 }
 
-void SaveManager::SaveDefaultChannel(const DefaultChannelScript& script) {
+bool SaveManager::SaveDefaultChannel(const DefaultChannelScript& script, bool replace) {
     const std::string root = kDefaultsRoot;
+    bool copied = true;
     if (!script.iconFileName.empty()) {
         const std::string name = script.iconFileName + ".zip";
-        CopyDefaultFile(root + "Animations/Icons/" + name, SAVE_FOLDER_ANIMATIONS_ICONS / name);
+        copied &=
+            CopyDefaultFile(root + "Animations/Icons/" + name, SAVE_FOLDER_ANIMATIONS_ICONS / name, replace);
     }
     if (!script.bannerFileName.empty()) {
         const std::string name = script.bannerFileName + ".zip";
-        CopyDefaultFile(root + "Animations/Banners/" + name, SAVE_FOLDER_ANIMATIONS_BANNERS / name);
+        copied &= CopyDefaultFile(root + "Animations/Banners/" + name, SAVE_FOLDER_ANIMATIONS_BANNERS / name,
+                                  replace);
     }
     const std::string name = script.channelFileName + ".json";
-    CopyDefaultFile(root + "Channels/" + name, SAVE_FOLDER_CHANNELS / name);
+    copied &= CopyDefaultFile(root + "Channels/" + name, SAVE_FOLDER_CHANNELS / name, replace);
+    return copied;
 }
 
 // The shipped files are read through the assets, which on a phone lie inside the installed package;
-// the copy replaces the destination atomically.
-void SaveManager::CopyDefaultFile(const std::string& assetPath, const fs::path& destination) {
+// the copy replaces the destination atomically. Without replace, a file already there is the user's and
+// stays as it is.
+bool SaveManager::CopyDefaultFile(const std::string& assetPath, const fs::path& destination, bool replace) {
+    std::error_code error;
+    if (!replace && fs::exists(fs::symlink_status(destination, error))) return true;
     const auto bytes = engine::Assets::ReadBytes(assetPath);
     if (!bytes) {
         engine::Log::Error("Could not read the default file " + assetPath);
-        return;
+        return false;
     }
-    if (!engine::AtomicFile::Write(destination, *bytes))
-        engine::Log::Error("Could not copy " + assetPath + " to " + destination.string());
+    if (engine::AtomicFile::Write(destination, *bytes)) return true;
+    engine::Log::Error("Could not copy " + assetPath + " to " + destination.string());
+    return false;
 }
 
 bool SaveManager::SaveChannel(const Channel& channel) {

@@ -53,6 +53,7 @@ public:
     static constexpr const char* kFirstTimeOpeningKey = "FirstTimeOpening";
     static constexpr const char* kShopChannelMark = "quilby.market";
     static constexpr const char* kDefaultsRoot = "defaults/";
+    static constexpr const char* kUnwritableFolderPopup = "popup.datafolderunwritable";
     // Holding back, menu or escape this long while the channels load opens the phone's launcher settings.
     static constexpr float kEscapeHoldSeconds = 1;
 
@@ -105,6 +106,8 @@ public:
     std::vector<DefaultChannelScript> defaultChannels;
     // True from the start of LoadAllChannels until the channels are handed over.
     bool isLoadingApps = false;
+    // This start's first-run copy left defaults out (a full disk): the next start is a first run again.
+    bool defaultsMissing = false;
 
     // Where loading finds a channel's animations; the channel controller's cache unless set.
     void SetAnimationLookup(Channel::AnimationLookup lookup) { animationLookup_ = std::move(lookup); }
@@ -113,6 +116,7 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void Update() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -126,6 +130,8 @@ private:
                                                            const LoadingStop& stop);
     static std::unique_ptr<Channel> ReadChannel(const std::filesystem::path& path,
                                                 const Channel::AnimationLookup& lookup);
+    static std::unique_ptr<Channel> ReadChannelCaught(const std::filesystem::path& path,
+                                                      const Channel::AnimationLookup& lookup);
     engine::Routine _LoadAllChannels();
     void AskToRestart();
     void FinishChannelsLoad(std::vector<std::unique_ptr<Channel>> channels);
@@ -133,18 +139,24 @@ private:
     void WatchEscapeHold();
 
     bool IsFirstLoad() const;
+    static bool CanWriteDataFolder();
+    void KeepChannelsWithoutPreferences() const;
+    static bool HoldsChannelsOrPackages();
     static void MakeFolders();
     static void WriteNoMedia();
     void FixQuilbyShop() const;
-    static void SaveDefaultChannel(const DefaultChannelScript& script);
+    // False when a file could not be copied.
+    static bool SaveDefaultChannel(const DefaultChannelScript& script, bool replace);
     // The defaults the app ships, from their list in the assets (an app package cannot be listed).
     static std::vector<DefaultChannelScript> ReadDefaultChannelList();
     static constexpr const char* kDefaultChannelList = "defaults/defaults.json";
-    static void CopyDefaultFile(const std::string& assetPath, const std::filesystem::path& destination);
+    static bool CopyDefaultFile(const std::string& assetPath, const std::filesystem::path& destination,
+                                bool replace);
 
     Channel::AnimationLookup animationLookup_;
     std::shared_ptr<LoadingStop> loadingStop_;
     float escapeHeldFor_ = 0;
+    bool dataFolderWritable_ = true;
 };
 
 }  // namespace quilby

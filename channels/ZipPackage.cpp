@@ -250,8 +250,9 @@ std::optional<std::string> ZipPackage::ReadEntry(const fs::path& zipPath, std::s
 }
 
 bool ZipPackage::IsSafeEntryName(std::string_view name) {
-    return !name.empty() && name != "." && name.find_first_of("/\\:") == std::string_view::npos &&
-           name.find("..") == std::string_view::npos;
+    // Dots inside a name ("intro..final.png") climb nowhere; only a whole "." or ".." names a folder.
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string_view::npos;
 }
 
 }  // namespace quilby

@@ -38,7 +38,7 @@ public:
                                                 const ZipLimits& limits = {});
 
     // A name that may become a file in the target folder: one plain segment, nothing that climbs out
-    // ("..", absolute, backslash, drive colon).
+    // (a whole "." or "..", absolute, backslash, drive colon).
     static bool IsSafeEntryName(std::string_view name);
 };
 

@@ -2,7 +2,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
+#include <set>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -35,6 +37,16 @@ std::optional<std::uint64_t> ClaimedUnpackedBytes(zip_t* archive, std::uint64_t 
     return total;
 }
 
+// The first name given to two entries: one reader would take the first and another the last.
+std::optional<std::string> DuplicateEntryName(zip_t* archive, std::uint64_t count) {
+    std::set<std::string, std::less<>> names;
+    for (std::uint64_t index = 0; index < count; ++index) {
+        const char* name = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
+        if (name != nullptr && !names.emplace(name).second) return std::string(name);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ZipReader> ZipReader::Open(const std::filesystem::path& zipPath, const ZipLimits& limits) {
@@ -49,6 +61,11 @@ std::optional<ZipReader> ZipReader::Open(const std::filesystem::path& zipPath, c
     if (count > limits.maxEntries) {
         engine::Log::Error("Refused package " + zipPath.string() + ": " + std::to_string(count) +
                            " entries, more than " + std::to_string(limits.maxEntries));
+        return std::nullopt;
+    }
+    if (const auto duplicate = DuplicateEntryName(archive, count)) {
+        engine::Log::Error("Refused package " + zipPath.string() + ": two entries are named \"" + *duplicate +
+                           "\"");
         return std::nullopt;
     }
     const auto claimed = ClaimedUnpackedBytes(archive, count);
@@ -104,6 +121,13 @@ bool ZipReader::CountInflated(std::uint64_t bytes, std::uint64_t index) {
     return false;
 }
 
+// The size the entry claims; none when the archive does not say.
+std::optional<std::uint64_t> ZipReader::ClaimedSize(std::uint64_t index) const {
+    zip_stat_t stat;
+    if (zip_stat_index(archive_, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return std::nullopt;
+    return stat.size;
+}
+
 bool ZipReader::Inflate(std::uint64_t index, const Sink& sink) {
     zip_file_t* file = zip_fopen_index(archive_, index, 0);
     if (file == nullptr) {
@@ -111,10 +135,17 @@ bool ZipReader::Inflate(std::uint64_t index, const Sink& sink) {
                            zip_strerror(archive_));
         return false;
     }
+    // The package was let in on the sizes it claims: an entry gets no byte more than its own claim. Reading
+    // asks for the claimed bytes, then for one more, so a lie is caught at its first extra byte.
+    const auto claimed = ClaimedSize(index);
+    std::uint64_t entryBytes = 0;
     std::array<char, 64 * 1024> buffer;
     bool ok = true;
     while (ok) {
-        const zip_int64_t read = zip_fread(file, buffer.data(), buffer.size());
+        std::uint64_t wanted = buffer.size();
+        if (claimed)
+            wanted = std::min<std::uint64_t>(wanted, std::max<std::uint64_t>(*claimed - entryBytes, 1));
+        const zip_int64_t read = zip_fread(file, buffer.data(), wanted);
         if (read < 0) {
             engine::Log::Error("Could not read \"" + EntryName(index) + "\" in package " + path_.string() +
                                ": " + zip_file_strerror(file));
@@ -123,7 +154,14 @@ bool ZipReader::Inflate(std::uint64_t index, const Sink& sink) {
             break;
         } else {
             const auto bytes = static_cast<std::uint64_t>(read);
-            ok = CountInflated(bytes, index) && sink(std::string_view(buffer.data(), bytes));
+            entryBytes += bytes;
+            if (claimed && entryBytes > *claimed) {
+                engine::Log::Error("Refused package " + path_.string() + ": entry \"" + EntryName(index) +
+                                   "\" inflates past the " + std::to_string(*claimed) + " bytes it claims");
+                ok = false;
+            } else {
+                ok = CountInflated(bytes, index) && sink(std::string_view(buffer.data(), bytes));
+            }
         }
     }
     zip_fclose(file);

@@ -20,7 +20,8 @@ public:
     // Called with each inflated chunk of an entry in order; returning false stops the copy.
     using Sink = std::function<bool(std::string_view chunk)>;
 
-    // None, with a logged error, when the file is missing, is no zip archive or holds too many entries.
+    // None, with a logged error, when the file is missing, is no zip archive, holds too many entries or
+    // two entries of one name.
     static std::optional<ZipReader> Open(const std::filesystem::path& zipPath, const ZipLimits& limits);
 
     ZipReader(ZipReader&& other) noexcept;
@@ -35,13 +36,15 @@ public:
     // The first entry whose last path segment is exactly name.
     std::optional<std::uint64_t> FindBySegment(std::string_view name) const;
 
-    // Inflates one entry into sink. False, with a logged error, when the entry is damaged or the package
-    // goes past its byte bound; false without a log line when the sink stopped the copy.
+    // Inflates one entry into sink. False, with a logged error, when the entry is damaged, inflates past
+    // the size it claims or the package goes past its byte bound; false without a log line when the sink
+    // stopped the copy.
     bool Inflate(std::uint64_t index, const Sink& sink);
 
 private:
     ZipReader(zip* archive, std::filesystem::path path, const ZipLimits& limits);
     bool CountInflated(std::uint64_t bytes, std::uint64_t index);
+    std::optional<std::uint64_t> ClaimedSize(std::uint64_t index) const;
 
     zip* archive_;
     std::filesystem::path path_;

@@ -203,8 +203,11 @@ void AppController::StartMainMenu() {
     AnimationController::RestartIconAnimations();
     AudioController::PlayBackgroundAudio();
     if (!IsFirstLoad()) return;
-    engine::Prefs::SetInt(kFirstTimeOpeningKey, 0);
-    engine::Prefs::Save();
+    // A first run that could not copy every default stays one, so the next start copies what is missing.
+    if (!SaveManager::_instance || !SaveManager::_instance->defaultsMissing) {
+        engine::Prefs::SetInt(kFirstTimeOpeningKey, 0);
+        engine::Prefs::Save();
+    }
     PopupController::ShowPopup("popup.welcome", true, {}, kPopupExtraSize, true);
 }
 

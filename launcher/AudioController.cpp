@@ -17,7 +17,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Worker.h"
 #include "engine/media/AudioClip.h"
-#include "engine/media/AudioSource.h"
+#include "engine/playback/AudioSource.h"
 #include "engine/tween/Tweener.h"
 #include "engine/tween/Tweens.h"
 #include "launcher/AudioLibrary.h"

@@ -73,6 +73,27 @@ def unit(rgb, alpha=1.0):
     return tuple(round(v / 255, 3) for v in rgb) + (alpha,)
 
 
+# An icon's clock wraps at its duration, so a window to the end of the loop lasts for ever; a banner's
+# runs on, so its endless scrolls repeat a long window with no pause between.
+ICON_LOOP = 5.0
+BANNER_SCROLL_WINDOW = 60.0
+
+
+def icon_scroll(dx, dy, speed):
+    return stored.scroll(dx, dy, speed, 0.0, ICON_LOOP)
+
+
+def banner_scroll(dx, dy, speed):
+    return stored.scroll(dx, dy, speed, 0.0, BANNER_SCROLL_WINDOW, loops=True)
+
+
+def appearing(image_name, order, fade, effects=(), **options):
+    """A layer that fades in as it appears. A fade-in rises from transparent only when its layer comes on
+    screen inside the fade's window, so the layer starts with the fade."""
+    start, end = fade
+    return stored.layer(image_name, order, [stored.fade_in(start, end), *effects], start=start, **options)
+
+
 # ---------------------------------------------------------------- icons (1024 x 1024 stage)
 
 def icon_layers(target, seed):
@@ -85,9 +106,10 @@ def icon_layers(target, seed):
         "symbol.png": paint.glyph(pictograms.draw(target.pictogram, 340)),
     }
     layers = [
-        stored.layer("aurora.png", 0, [stored.scroll(1, 0.35, 0.08)], scale=2.0),
-        stored.layer("glow.png", 1, [stored.fade_in(0.0, 0.8), stored.size(1.12, 0.8, 2.5, "InOutSine"),
-                                     stored.size(0.96, 2.5, 4.2, "InOutSine")], scale=1.0),
+        # Not rebuilt at each loop, so that it drifts on instead of jumping back.
+        stored.layer("aurora.png", 0, [icon_scroll(1, 0.35, 0.08)], scale=2.0, refresh_after_end=False),
+        appearing("glow.png", 1, (0.0, 0.8), [stored.size(1.12, 0.8, 2.5, "InOutSine"),
+                                              stored.size(0.96, 2.5, 4.2, "InOutSine")], scale=1.0),
         stored.layer("badge.png", 2, [stored.size(1.0, 0.0, 0.7, "OutBack")], scale=0.86),
         stored.layer("symbol.png", 3, [
             stored.size(1.0, 0.15, 0.85, "OutBack"),
@@ -98,7 +120,7 @@ def icon_layers(target, seed):
     ]
     if target.sparkles:
         files["sparkles.gif"] = paint.sparkle_frames((560, 560), seed + 7, (255, 250, 230))
-        layers.append(stored.layer("sparkles.gif", 4, [stored.fade_in(0.4, 1.0)], is_gif=True))
+        layers.append(appearing("sparkles.gif", 4, (0.4, 1.0), is_gif=True))
     return files, layers
 
 
@@ -118,15 +140,14 @@ def banner_layers(target, seed):
     }
     symbol_y = 230.0
     layers = [
-        stored.layer("sky.png", 0, [stored.fade_in(0.0, 0.6), stored.scroll(0.2, 1, 0.025)], scale=2.0),
-        stored.layer("bokeh.png", 1, [stored.fade_in(0.2, 1.2), stored.scroll(-0.3, 1, 0.06)], scale=2.0),
-        stored.layer("glow.png", 2, [stored.fade_in(0.3, 1.3), stored.size(1.15, 1.3, 3.3, "InOutSine"),
-                                     stored.size(1.0, 3.3, 5.3, "InOutSine")], position=(0, symbol_y)),
-        stored.layer("halo.png", 3, [stored.fade_in(0.4, 1.4), stored.size(1.0, 0.4, 1.4, "OutCubic"),
-                                     stored.rotate(-360, 0.4, 24.4, "Linear", loops=True)],
-                     position=(0, symbol_y), scale=0.8),
-        stored.layer("symbol.png", 4, [
-            stored.fade_in(0.2, 0.6),
+        appearing("sky.png", 0, (0.0, 0.6), [banner_scroll(0.2, 1, 0.025)], scale=2.0),
+        appearing("bokeh.png", 1, (0.2, 1.2), [banner_scroll(-0.3, 1, 0.06)], scale=2.0),
+        appearing("glow.png", 2, (0.3, 1.3), [stored.size(1.15, 1.3, 3.3, "InOutSine"),
+                                              stored.size(1.0, 3.3, 5.3, "InOutSine")], position=(0, symbol_y)),
+        appearing("halo.png", 3, (0.4, 1.4), [stored.size(1.0, 0.4, 1.4, "OutCubic"),
+                                              stored.rotate(-360, 0.4, 24.4, "Linear", loops=True)],
+                  position=(0, symbol_y), scale=0.8),
+        appearing("symbol.png", 4, (0.2, 0.6), [
             stored.size(1.0, 0.2, 1.0, "OutBack"),
             stored.path([(0, symbol_y + 18), (0, symbol_y - 12), (0, symbol_y)], 1.2, 5.2, "InOutSine",
                         loops=True, loop_delay=0.4),
@@ -136,13 +157,12 @@ def banner_layers(target, seed):
             stored.move((0, -330), 0.7, 1.5, "OutCubic"),
             stored.shadow((0, 0, 0, 0.4), (0, -12), 0.5, start=1.3),
         ], position=(-1300, -330)),
-        stored.layer("caption.png", 5, [stored.fade_in(1.5, 2.3), stored.move((0, -470), 1.5, 2.3, "OutQuad")],
-                     position=(0, -500), tint=(1, 1, 1, 0.9)),
+        appearing("caption.png", 5, (1.5, 2.3), [stored.move((0, -470), 1.5, 2.3, "OutQuad")],
+                  position=(0, -500), tint=(1, 1, 1, 0.9)),
     ]
     if target.sparkles:
         files["sparkles.gif"] = paint.sparkle_frames((900, 900), seed + 9, (255, 250, 230), count=16)
-        layers.append(stored.layer("sparkles.gif", 6, [stored.fade_in(1.0, 1.8)], position=(0, symbol_y),
-                                   is_gif=True))
+        layers.append(appearing("sparkles.gif", 6, (1.0, 1.8), position=(0, symbol_y), is_gif=True))
     return files, layers
 
 
@@ -201,7 +221,7 @@ def make_channel(index, target, scratch):
 
     files, layers = icon_layers(target, seed)
     icon = stored.document("ICON", target.name, layers, stored.background(unit(target.deep)[:3], ICON_STAGE),
-                           icon_id, LAST_EDITED)
+                           icon_id, LAST_EDITED, duration=ICON_LOOP)
     icon_name = stored.package_name("ICON", target.name, icon_id)
     write(OUT / "Animations" / "Icons" / icon_name, package(icon, files))
 

@@ -10,8 +10,9 @@
 
 namespace engine {
 
-// Component types by the names layouts give them. The engine's own types are registered on first use; the
-// app registers its own the same way, before it loads the layouts that use them.
+// Component types by the names layouts give them. Each engine folder registers its own types (the engine
+// does so when it starts); the app registers its own the same way, before it loads the layouts that use
+// them.
 class ComponentRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Component>()>;
@@ -27,9 +28,6 @@ public:
     static std::unique_ptr<Component> Create(std::string_view name);
     static bool Has(std::string_view name);
     static std::vector<std::string> Names();
-
-    // Every component type of the engine; called on first use, harmless to call again.
-    static void RegisterEngineComponents();
 };
 
 }  // namespace engine

@@ -23,6 +23,7 @@ struct Store {
     // Set by every change since the store was last handed to the writer.
     bool changed = false;
     FileWriterThread writer;
+    bool readFromFile = false;
 };
 
 Store& TheStore() {
@@ -118,6 +119,7 @@ void Prefs::Open(const std::filesystem::path& file) {
     store.file = file;
     store.values.clear();
     store.changed = false;
+    store.readFromFile = false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return;
     std::stringstream text;
@@ -126,7 +128,9 @@ void Prefs::Open(const std::filesystem::path& file) {
         store.values.clear();
         in.close();
         MoveAside(file);
+        return;
     }
+    store.readFromFile = true;
 }
 
 void Prefs::Close() {
@@ -136,10 +140,17 @@ void Prefs::Close() {
     store.values.clear();
     store.file.clear();
     store.changed = false;
+    store.readFromFile = false;
 }
 
 const std::filesystem::path& Prefs::File() {
     return TheStore().file;
+}
+
+bool Prefs::ReadFromFile() {
+    auto& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    return store.readFromFile;
 }
 
 int Prefs::GetInt(std::string_view key, int defaultValue) {

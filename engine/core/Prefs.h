@@ -16,6 +16,8 @@ public:
     static void Open(const std::filesystem::path& file);
     static void Close();
     static const std::filesystem::path& File();
+    // The store was read from its file: false when the file was missing or unreadable.
+    static bool ReadFromFile();
 
     static int GetInt(std::string_view key, int defaultValue = 0);
     static float GetFloat(std::string_view key, float defaultValue = 0);

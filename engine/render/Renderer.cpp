@@ -3,15 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
-#include "engine/core/Scene.h"
 #include "engine/media/Texture.h"
 #include "engine/render/Camera.h"
-#include "engine/render/TriangleClipper.h"
-#include "engine/ui/Graphic.h"
+#include "engine/render/Drawable.h"
 
 namespace engine {
 namespace {
@@ -28,6 +26,8 @@ float PixelsPerUnit(const glm::mat4& toPixels) {
 
 Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 Renderer::~Renderer() {
@@ -45,8 +45,7 @@ glm::ivec2 Renderer::OutputSize() const {
     return {width, height};
 }
 
-void Renderer::Render(const Scene& scene) {
-    glm::vec2 size(OutputSize());
+void Renderer::Render(const DrawList& list) {
     const Camera* camera = Camera::Main();
     glm::vec4 background = camera ? camera->BackgroundColor() : glm::vec4(0, 0, 0, 1);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -54,23 +53,18 @@ void Renderer::Render(const Scene& scene) {
     SDL_SetRenderDrawColor(renderer_, ToByte(background.r), ToByte(background.g), ToByte(background.b), 255);
     SDL_RenderClear(renderer_);
     drawCalls_ = 0;
-    list_.Build(scene, camera, size);
-    for (const auto& item : list_.Items()) Draw(item);
+    for (std::size_t i = 0; i < list.DrawCount(); ++i) Draw(list.DrawAt(i));
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void Renderer::Draw(const RenderItem& item) {
+void Renderer::Draw(const DrawItem& item) {
     if (item.alpha <= 0 || (item.clipped && item.clip.Empty())) return;
     batches_.clear();
-    item.graphic->BuildMeshes(batches_, {PixelsPerUnit(item.toPixels)});
-    auto effects = item.graphic->GetNode()->GetComponents<MeshEffect>();
-    for (auto* effect : effects) {
-        if (effect->Enabled()) effect->ModifyBatches(batches_);
-    }
+    item.drawable->BuildDrawBatches(batches_, {PixelsPerUnit(item.toPixels)});
     for (const auto& batch : batches_) Submit(batch, item);
 }
 
-void Renderer::ApplyClip(const RenderItem& item) {
+void Renderer::ApplyClip(const DrawItem& item) {
     if (!item.clipped) {
         if (clipActive_) SDL_RenderSetClipRect(renderer_, nullptr);
         clipActive_ = false;
@@ -86,7 +80,7 @@ void Renderer::ApplyClip(const RenderItem& item) {
     currentClip_ = item.clip;
 }
 
-void Renderer::Submit(const MeshBatch& batch, const RenderItem& item) {
+void Renderer::Submit(const MeshBatch& batch, const DrawItem& item) {
     if (batch.mesh.indices.empty()) return;
     SDL_Texture* texture = batch.texture ? batch.texture->GetGpuTexture(renderer_) : nullptr;
     if (batch.texture && !texture) return;
@@ -215,19 +209,110 @@ void Renderer::FillRect(const SDL_Rect& target, unsigned char r, unsigned char g
     if (a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void Renderer::SubmitGeometry(SDL_Texture* texture, const MeshBatch& batch) {
-    const std::vector<SDL_Vertex>* vertices = &vertices_;
-    const std::vector<int>* indices = &batch.mesh.indices;
-    const glm::vec2 size(OutputSize());
-    const TriangleClipper::Bounds bounds{0, 0, size.x, size.y};
-    if (TriangleClipper::NeedsClipping(vertices_, batch.mesh.indices, bounds)) {
-        TriangleClipper::Clip(vertices_, batch.mesh.indices, bounds, clippedVertices_, clippedIndices_);
-        if (clippedIndices_.empty()) return;
-        vertices = &clippedVertices_;
-        indices = &clippedIndices_;
+namespace {
+
+// Along an edge that is exactly upright on screen, the texture coordinate of the other axis changes: the
+// texture is turned (by a right angle, when the whole quad is upright).
+bool TurnsTextureAlong(const SDL_Vertex& from, const SDL_Vertex& to) {
+    return (from.position.x == to.position.x && from.tex_coord.x != to.tex_coord.x) ||
+           (from.position.y == to.position.y && from.tex_coord.y != to.tex_coord.y);
+}
+
+using Triangle = std::array<SDL_Vertex, 3>;
+
+bool TurnsTexture(const Triangle& corners) {
+    return TurnsTextureAlong(corners[0], corners[1]) || TurnsTextureAlong(corners[1], corners[2]) ||
+           TurnsTextureAlong(corners[2], corners[0]);
+}
+
+// SDL's software texture lookup multiplies a corner's texel position by eight times the triangle's area
+// in pixels in a 32-bit integer, so their product must stay under 2^28. Past a quarter of that the
+// triangle is cut.
+constexpr double kMostTexelsTimesArea = double{1 << 28} / 4;
+
+bool OverflowsTextureLookup(const Triangle& corners, glm::vec2 textureSize) {
+    const auto& [a, b, c] = corners;
+    const double area = std::abs(double{b.position.x - a.position.x} * (c.position.y - a.position.y) -
+                                 double{b.position.y - a.position.y} * (c.position.x - a.position.x)) /
+                        2;
+    double texel = 0;
+    for (const SDL_Vertex& corner : corners) {
+        texel = std::max({texel, std::abs(double{corner.tex_coord.x} * textureSize.x),
+                          std::abs(double{corner.tex_coord.y} * textureSize.y)});
     }
-    if (SDL_RenderGeometry(renderer_, texture, vertices->data(), static_cast<int>(vertices->size()),
-                           indices->data(), static_cast<int>(indices->size())) != 0) {
+    return (texel + 1) * area > kMostTexelsTimesArea;
+}
+
+bool OutsideOutput(const Triangle& corners, glm::vec2 output) {
+    const auto& [a, b, c] = corners;
+    return std::max({a.position.x, b.position.x, c.position.x}) < 0 ||
+           std::max({a.position.y, b.position.y, c.position.y}) < 0 ||
+           std::min({a.position.x, b.position.x, c.position.x}) > output.x ||
+           std::min({a.position.y, b.position.y, c.position.y}) > output.y;
+}
+
+SDL_Vertex Midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
+    const auto half = [](Uint8 x, Uint8 y) { return static_cast<Uint8>((x + y + 1) / 2); };
+    return {{(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2},
+            {half(a.color.r, b.color.r), half(a.color.g, b.color.g), half(a.color.b, b.color.b),
+             half(a.color.a, b.color.a)},
+            {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
+}
+
+// Cuts beyond this many times give up: the triangle is drawn as it is.
+constexpr int kMostCuts = 10;
+
+}  // namespace
+
+// SDL's software renderer goes wrong on two kinds of textured triangles:
+// - it takes two triangles in a row that share two vertices and make an upright rectangle for one copy of
+//   the texture between the rectangle's top-left and bottom-right corners. A copy can be mirrored but not
+//   turned, so a quad turned by exactly 90 or 270 degrees came out mirrored;
+// - its texture lookup overflows on big triangles of big textures, which came out streaked.
+// Such triangles are drawn on vertices of their own, which no other triangle shares, so none is paired;
+// big ones are cut into quarters until their lookup fits, and the quarters off the screen are dropped.
+const std::vector<int>& Renderer::SoftwareSafeIndices(SDL_Texture* texture, const std::vector<int>& indices) {
+    int width = 0, height = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+    const glm::vec2 textureSize(width, height);
+    const glm::vec2 output(OutputSize());
+    indices_.clear();
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const Triangle corners{vertices_[static_cast<size_t>(indices[i])],
+                               vertices_[static_cast<size_t>(indices[i + 1])],
+                               vertices_[static_cast<size_t>(indices[i + 2])]};
+        if (TurnsTexture(corners) || OverflowsTextureLookup(corners, textureSize)) {
+            AddApart(corners, textureSize, output, 0);
+        } else {
+            indices_.insert(indices_.end(), indices.begin() + static_cast<std::ptrdiff_t>(i),
+                            indices.begin() + static_cast<std::ptrdiff_t>(i + 3));
+        }
+    }
+    return indices_;
+}
+
+void Renderer::AddApart(const Triangle& corners, glm::vec2 textureSize, glm::vec2 output, int cuts) {
+    if (OutsideOutput(corners, output)) return;
+    if (cuts < kMostCuts && OverflowsTextureLookup(corners, textureSize)) {
+        const auto& [a, b, c] = corners;
+        const SDL_Vertex ab = Midpoint(a, b), bc = Midpoint(b, c), ca = Midpoint(c, a);
+        for (const Triangle& quarter :
+             {Triangle{a, ab, ca}, Triangle{ab, b, bc}, Triangle{ca, bc, c}, Triangle{ab, bc, ca}})
+            AddApart(quarter, textureSize, output, cuts + 1);
+        return;
+    }
+    for (const SDL_Vertex& corner : corners) {
+        indices_.push_back(static_cast<int>(vertices_.size()));
+        vertices_.push_back(corner);
+    }
+}
+
+void Renderer::SubmitGeometry(SDL_Texture* texture, const MeshBatch& batch) {
+    const std::vector<int>& indices =
+        texture && software_ ? SoftwareSafeIndices(texture, batch.mesh.indices) : batch.mesh.indices;
+    if (indices.empty()) return;
+    if (SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices.data(), static_cast<int>(indices.size())) != 0) {
         Log::Error(std::string("Drawing failed: ") + SDL_GetError());
     }
     ++drawCalls_;

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
 
-#include "engine/render/RenderList.h"
-#include "engine/ui/Mesh.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Mesh.h"
 
 struct SDL_Rect;
 struct SDL_Renderer;
@@ -16,11 +17,10 @@ struct SDL_Texture;
 
 namespace engine {
 
-class Scene;
 class Texture;
 
-// Draws a scene's canvases with SDL_RenderGeometry: every graphic's meshes, after its node's mesh
-// effects, tinted by the canvas groups above it and clipped by the masks above it.
+// Draws a frame's list with SDL_RenderGeometry over the main camera's background: every item's meshes,
+// faded by its alpha and clipped by its clip rectangle.
 class Renderer {
 public:
     explicit Renderer(SDL_Renderer* renderer);
@@ -33,8 +33,7 @@ public:
     // Presenting waits for the display's refresh; false when the renderer cannot.
     bool SetVSync(bool enabled);
 
-    void Render(const Scene& scene);
-    const RenderList& LastList() const { return list_; }
+    void Render(const DrawList& list);
 
     // A rectangle of what was last drawn (SDL pixels, top-left origin), as a texture.
     std::shared_ptr<Texture> ReadPixels(int x, int y, int width, int height) const;
@@ -44,21 +43,25 @@ public:
     int DrawCallsLastFrame() const { return drawCalls_; }
 
 private:
-    void Draw(const RenderItem& item);
-    void Submit(const MeshBatch& batch, const RenderItem& item);
+    void Draw(const DrawItem& item);
+    void Submit(const MeshBatch& batch, const DrawItem& item);
     // Draws the batch's quads that are upright rectangles with whole-pixel texture areas as copies, which
     // the software renderer does far faster than triangles; returns false when any quad is not one.
     bool SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch);
     void SubmitGeometry(SDL_Texture* texture, const MeshBatch& batch);
-    void ApplyClip(const RenderItem& item);
+    // The batch's indices, with the triangles the software renderer would draw wrongly moved onto vertices
+    // of their own (appended to vertices_), cut smaller where they must be.
+    const std::vector<int>& SoftwareSafeIndices(SDL_Texture* texture, const std::vector<int>& indices);
+    void AddApart(const std::array<SDL_Vertex, 3>& corners, glm::vec2 textureSize, glm::vec2 output,
+                  int cuts);
+    void ApplyClip(const DrawItem& item);
 
     SDL_Renderer* renderer_;
-    RenderList list_;
     std::vector<MeshBatch> batches_;
     std::vector<SDL_Vertex> vertices_;
-    // A batch's triangles cut to the screen, when any reaches past it.
-    std::vector<SDL_Vertex> clippedVertices_;
-    std::vector<int> clippedIndices_;
+    std::vector<int> indices_;
+    // SDL's software renderer, with its faults worked around.
+    bool software_ = false;
     // A quad drawn as a copy: the texture's area in whole pixels, where it goes, and its tint.
     struct CopyCommand {
         int sourceX, sourceY, sourceWidth, sourceHeight;

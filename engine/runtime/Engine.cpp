@@ -16,7 +16,9 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/EngineComponents.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -44,11 +46,14 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
 }
 
 Engine::~Engine() {
-    // What a finished worker posts may launch another (a sound decoded once its package is read).
+    // Long work leaves early rather than being waited for. What a finished worker posts may launch another
+    // (a sound decoded once its package is read).
+    Worker::RequestStop();
     do {
         Worker::JoinAll();
         MainThread::RunPending();
     } while (!Worker::AllJoined());
+    Worker::ClearStopRequest();
     scene_.reset();
     renderer_.reset();
     window_.reset();
@@ -76,6 +81,8 @@ void Engine::ResetState(const std::filesystem::path& assetRoot) {
         Assets::ResetRoot();
     else
         Assets::SetRoot(assetRoot.string());
+    // Layouts name the engine's own components whether or not an engine runs.
+    RegisterEngineComponents();
 }
 
 bool Engine::StartPlatform() {
@@ -226,12 +233,18 @@ void Engine::Draw() {
     const bool unseen =
         settings_.headless && settings_.drawOnlySavedFrames && screenshots_.empty() && frameDrawn_.empty();
     if (!unseen) {
-        renderer_->Render(*scene_);
+        DrawScene();
         SaveDueScreenshots();
         for (auto& callback : frameDrawn_) callback();
         if (window_) window_->Present();
     }
     WaitForFrameRate();
+}
+
+void Engine::DrawScene() {
+    if (!renderer_) return;
+    drawList_.Build(*scene_, Camera::Main(), glm::vec2(renderer_->OutputSize()));
+    renderer_->Render(drawList_);
 }
 
 void Engine::SaveDueScreenshots() {

@@ -10,6 +10,7 @@
 
 #include "engine/runtime/EngineSettings.h"
 #include "engine/runtime/InputScript.h"
+#include "engine/ui/RenderList.h"
 
 namespace engine {
 
@@ -59,6 +60,8 @@ public:
     void ScreenshotAfterDraw(std::filesystem::path path);
     // Called after every frame is drawn.
     void OnFrameDrawn(std::function<void()> callback);
+    // Draws the scene into the renderer's output, without saving or presenting it.
+    void DrawScene();
 
 private:
     bool StartPlatform();
@@ -83,6 +86,7 @@ private:
     std::filesystem::path dataDir_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
+    RenderList drawList_;
     std::unique_ptr<Scene> scene_;
     std::optional<InputScript> script_;
     std::vector<InputScript::Event> heldForNextFrame_;

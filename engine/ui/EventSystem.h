@@ -7,8 +7,8 @@
 
 #include "engine/core/Ref.h"
 #include "engine/platform/Input.h"
-#include "engine/render/RenderList.h"
 #include "engine/ui/PointerEventData.h"
+#include "engine/ui/RenderList.h"
 
 namespace engine {
 

@@ -6,20 +6,16 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
-#include "engine/ui/Mesh.h"
+#include "engine/render/Drawable.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 
 class RectTransform;
 
-// What a graphic needs to know of where it is drawn.
-struct DrawInfo {
-    float pixelsPerUnit = 1;  // screen pixels per unit of the node, for crisp shapes and text
-};
-
 // Anything drawn in an interface rectangle. Sibling order is draw order; a graphic can be the target of
 // pointer raycasts.
-class Graphic : public Behaviour {
+class Graphic : public Behaviour, public Drawable {
 public:
     glm::vec4 Color() const { return color_; }
     void SetColor(glm::vec4 color) { color_ = color; }
@@ -32,6 +28,8 @@ public:
 
     // Fills batches with this graphic's triangles in its node's units.
     virtual void BuildMeshes(std::vector<MeshBatch>& batches, const DrawInfo& info) = 0;
+    // The graphic's meshes as its node's mesh effects change them.
+    void BuildDrawBatches(std::vector<MeshBatch>& batches, const DrawInfo& info) final;
     // Whether a point in the node's units hits the graphic; the rectangle by default.
     virtual bool HitTest(glm::vec2 localPoint) const;
     // The text the graphic shows, for tree dumps and tests.

@@ -2,7 +2,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/ui/Mesh.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 

@@ -5,9 +5,9 @@
 #include "engine/core/Node.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderList.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RenderList.h"
 
 namespace engine {
 

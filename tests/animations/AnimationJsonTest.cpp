@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -369,6 +370,34 @@ TEST_F(AnimationJsonTest, BadTextFailsTheLoadWithALoggedError) {
         EXPECT_NE(lines[0].text.find("Unable to read the animation: "), std::string::npos) << lines[0].text;
         EXPECT_NE(lines[0].text.find(c.logged), std::string::npos) << lines[0].text;
     }
+}
+
+// A decimal past the float range is read as the nearest float. Nothing non-finite is ever written: it
+// would be stored as null, which does not read back.
+TEST_F(AnimationJsonTest, NumbersPastTheFloatRangeReadAsTheNearestAndNoneIsWrittenNonFinite) {
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    engine::LogCapture log;
+    const auto read =
+        DeserializeChannelAnimation(R"({"duration":1e39,"images":[{"startTime":-3.5e38,"playbackSpeed":0.1,)"
+                                    R"("initialLocalPosition":{"x":1e-50,"y":3.4028235e38}}]})");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->duration, kLargest);
+    const AnimatedImage& layer = *read->images[0];
+    EXPECT_EQ(layer.startTime, -kLargest);
+    EXPECT_EQ(layer.playbackSpeed, 0.1f);
+    EXPECT_EQ(layer.initialLocalPosition, glm::vec3(0, kLargest, 0));
+    EXPECT_EQ(log.Count("is past the float range"), 2);
+
+    auto document = MakeDocument();
+    document->duration = std::numeric_limits<float>::infinity();
+    document->images[0]->initialLocalRotation.z = std::numeric_limits<float>::quiet_NaN();
+    const auto text = SerializeChannelAnimation(*document);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->find("\"duration\":null"), std::string::npos) << *text;
+    const auto back = DeserializeChannelAnimation(*text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->duration, kLargest);
+    EXPECT_EQ(back->images[0]->initialLocalRotation.z, 0);
 }
 
 TEST_F(AnimationJsonTest, ALayerAloneHasTheSameForm) {

@@ -64,6 +64,28 @@ TEST(DateTimeTest, ReadsBackTheSameInstant) {
     EXPECT_EQ(ParseDateTime("2024-03-05T13:07:09.5Z"), March5th(5000000));
 }
 
+// Past the years a nanosecond clock covers, in both directions and as local time.
+TEST(DateTimeTest, DatesFarFromNowRoundTrip) {
+    testsupport::ScopedTimeZone zone("QLB-1");
+    struct Case {
+        const char* text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"1601-01-01T00:00:00Z", "1601-01-01T01:00:00+01:00"},
+        {"0001-01-01T12:00:00.5Z", "0001-01-01T13:00:00.5+01:00"},
+        {"2300-06-15T08:30:00Z", "2300-06-15T09:30:00+01:00"},
+        {"9999-12-31T22:59:59.9999999Z", "9999-12-31T23:59:59.9999999+01:00"},
+        {"1500-03-01T10:00:00", "1500-03-01T10:00:00+01:00"},
+    };
+    for (const Case& c : cases) {
+        const auto time = ParseDateTime(c.text);
+        ASSERT_TRUE(time.has_value()) << c.text;
+        EXPECT_EQ(FormatDateTime(*time), c.written) << c.text;
+        EXPECT_EQ(ParseDateTime(FormatDateTime(*time)), time) << c.text;
+    }
+}
+
 TEST(DateTimeTest, RejectsMalformedTexts) {
     const char* malformed[] = {
         "",

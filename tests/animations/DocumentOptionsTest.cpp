@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,21 @@ TEST(DocumentOptionsTest, IconsAndBannersOfferTheirOwnDocumentOptions) {
 
     static_cast<OptionOf<glm::vec4>&>(*options[1]).setter({0, 0, 1, 1});
     EXPECT_EQ(banner.background->initialColor, glm::vec4(0, 0, 1, 1));
+}
+
+// An edit never stores NaN or an infinity, which the document could not be saved with.
+TEST(DocumentOptionsTest, OptionsStoreOnlyFiniteNumbers) {
+    engine::LogCapture quiet;
+    ChannelAnimation icon(CHANNELTYPE::ICON);
+    icon.SetupBackground();
+    auto options = icon.GetOptions();
+    auto& duration = static_cast<OptionOf<float>&>(*options[1]);
+    duration.setter(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(icon.duration, std::numeric_limits<float>::max());
+    duration.setter(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(icon.duration, 0);
+    static_cast<OptionOf<glm::vec4>&>(*options[2]).setter({std::numeric_limits<float>::quiet_NaN(), 1, 1, 1});
+    EXPECT_EQ(icon.background->initialColor, glm::vec4(0, 1, 1, 1));
 }
 
 TEST(DocumentOptionsTest, LayersAddTheSwitchesThatApplyToThem) {

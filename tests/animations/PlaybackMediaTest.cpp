@@ -12,7 +12,7 @@
 #include "animations/MovementAnimation.h"
 #include "engine/core/Log.h"
 #include "engine/media/Texture.h"
-#include "engine/media/VideoPlayer.h"
+#include "engine/playback/VideoPlayer.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "support/MediaGifWriter.h"

@@ -10,6 +10,8 @@
 #include "animations/FadeInAnimation.h"
 #include "animations/MovementAnimation.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/media/Texture.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -84,6 +86,22 @@ TEST_F(PlaybackTest, FrozenIconClockTakesIconsOffUntilRestarted) {
     Step();
     EXPECT_TRUE(layer.isActive);
     EXPECT_LT(AnimationController::GlobalTimer(), 0.1f);
+}
+
+// Forty hours in, a float clock would no longer move at 144 frames a second.
+TEST_F(PlaybackTest, TheIconClockKeepsItsPaceAfterDaysOfFrames) {
+    ChannelAnimation& icon = MakeDocument(CHANNELTYPE::ICON, 5);
+    AddLayer(icon, 0, -1);
+    AddTile(icon, 0);
+    Step();
+    engine::Time::BeginFrame(40 * 3600.0 + 0.25);
+    Scene().Update();
+    const float start = icon.GetTimelineTime();
+    for (int frame = 0; frame < 144; ++frame) {
+        engine::Time::BeginFrame(1.0 / 144);
+        Scene().Update();
+    }
+    EXPECT_NEAR(icon.GetTimelineTime() - start, 1.0f, 1e-3f);
 }
 
 TEST_F(PlaybackTest, BannerLayersFollowTheChannelClockWithoutLooping) {

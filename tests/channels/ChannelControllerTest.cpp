@@ -456,6 +456,18 @@ TEST_F(ChannelCacheTest, TheSamePackageLoadedTwiceIsTheCachedCopy) {
     EXPECT_EQ(ChannelController::LoadedAnimations(CHANNELTYPE::BANNER).size(), 1u);
 }
 
+// Only the launcher names icon packages "icon_": an icon under any other name is cached once all the same.
+TEST_F(ChannelCacheTest, AnIconPackageNamedLikeABannerIsTheCachedCopyToo) {
+    testsupport::ZipFiles::Write(Banners() / "stars.zip",
+                                 {{"animation.json", Document(CHANNELTYPE::ICON, "Stars")}});
+    ChannelAnimation* loaded = Load("stars.zip");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->type, CHANNELTYPE::ICON);
+    EXPECT_EQ(Load("stars.zip"), loaded);
+    EXPECT_EQ(log.Count("Loading stars.zip from disk."), 1);
+    EXPECT_EQ(ChannelController::LoadedAnimations(CHANNELTYPE::ICON).size(), 1u);
+}
+
 TEST_F(ChannelCacheTest, DeletingAnAnimationWithItsFileLeavesItsChannelsAndTilesWithoutIt) {
     WritePackage(Icons() / "icon_sun_1.zip", "Sun");
     auto record = std::make_unique<Channel>(std::make_shared<AppInfo>("Mail", "com.example.mail"));

@@ -11,6 +11,7 @@
 
 #include "animations/AnimationJson.h"
 #include "animations/ChannelAnimation.h"
+#include "app/PackageTools.h"
 #include "channels/Channel.h"
 #include "channels/ZipPackage.h"
 #include "engine/core/MainThread.h"
@@ -123,6 +124,17 @@ TEST_F(DefaultChannelsTest, EveryPackageHoldsItsDocumentAndEveryLayersMedia) {
         if (type == CHANNELTYPE::BANNER) {
             EXPECT_TRUE(ZipPackage::ReadEntry(path, "audio.ogg")) << path;
         }
+    }
+}
+
+// Every layer's media decodes, every effect runs while its layer is shown (scrolls included) and every
+// fade-in rises from transparent.
+TEST_F(DefaultChannelsTest, EveryPackageInspectsWithoutProblems) {
+    for (const auto& [path, type] : NamedPackages()) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(PackageTools::Inspect(path, out, err), 0) << out.str() << err.str();
+        EXPECT_NE(out.str().find("Problems: none"), std::string::npos) << out.str();
     }
 }
 

@@ -145,7 +145,7 @@ TEST_F(LoadAllChannelsTest, BadPackagesCostTheirChannelOnlyThatAnimation) {
     WritePackage("icon_good_1.zip", {"good.png"});
     const std::string good = testsupport::ZipFiles::ReadBytes(
         quilby::SaveManager::SAVE_FOLDER_ANIMATIONS_ICONS / "icon_good_1.zip");
-    const fs::path icons = quilby::SaveManager::SAVE_FOLDER_ANIMATIONS_ICONS;
+    const fs::path icons = quilby::SaveManager::SAVE_FOLDER_ANIMATIONS_ICONS.parent_path();
     WriteFile(icons / "icon_truncated_1.zip", good.substr(0, good.size() / 2));
     WriteFile(icons / "icon_notzip_1.zip", "no archive at all");
     testsupport::ZipFiles::Write(icons / "icon_nodocument_1.zip", {{"good.png", Picture()->EncodePng()}});
@@ -200,6 +200,72 @@ TEST_F(LoadAllChannelsTest, OnlyUnreadableChannelFilesEndWithAnEmptyGridAndNoQue
     EXPECT_TRUE(log.Contains("Found 2 channels!"));
     EXPECT_EQ(log.Count("Unable to load channel!"), 2);
     EXPECT_FALSE(log.Contains("popup.nochannels"));
+}
+
+// What reading one channel throws, out of memory included, costs that channel only: the load ends and
+// the others are placed.
+TEST_F(LoadAllChannelsTest, AThrowWhileReadingAChannelCostsThatChannelOnly) {
+    WriteChannel("oom", 0, 0, 0, "icon_oom_1.zip");
+    WriteChannel("odd", 0, 1, 0, "icon_odd_1.zip");
+    WriteChannel("fine", 0, 0, 1, "icon_fine_1.zip");
+    ChannelAnimation fine(quilby::CHANNELTYPE::ICON);
+    storage->SetAnimationLookup([&fine](const std::string& name) -> ChannelAnimation* {
+        if (name == "icon_oom_1.zip") throw std::bad_alloc();
+        if (name == "icon_odd_1.zip") throw 42;
+        return &fine;
+    });
+    engine::LogCapture log;
+
+    ASSERT_TRUE(LoadAndWait());
+    EXPECT_EQ(PlacedFiles(), (std::vector<std::string>{WriteChannel("fine", 0, 0, 1).filename().string()}));
+    EXPECT_EQ(Part("ChannelNumber")->GetText(), "3/3");
+    EXPECT_EQ(log.Count("Unable to load channel!"), 2);
+    EXPECT_TRUE(log.Contains("Finished loading channels!"));
+    EXPECT_TRUE(LoadingEnded()) << "the start screen hands over";
+}
+
+// The engine stopping asks the worker to leave at its next channel instead of reading them all.
+TEST_F(LoadAllChannelsTest, AStopOfTheEngineEndsTheReadingAtTheNextChannel) {
+    for (int cell = 0; cell < 4; ++cell)
+        WriteChannel("c" + std::to_string(cell), 0, cell % 2, cell / 2, "icon.zip");
+    std::atomic<int> lookups = 0;
+    storage->SetAnimationLookup([&lookups](const std::string&) -> ChannelAnimation* {
+        ++lookups;
+        for (int wait = 0; wait < 10000 && !engine::Worker::StopRequested(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return nullptr;
+    });
+    StartLoading();
+    ASSERT_TRUE(StepUntil([&lookups] { return lookups > 0; }));
+
+    engine::Worker::RequestStop();
+    engine::Worker::JoinAll();
+    engine::Worker::ClearStopRequest();
+    EXPECT_EQ(lookups, 1);
+}
+
+// A data folder that cannot be written says so once, and what can be read is still shown.
+TEST_F(LoadAllChannelsTest, AnUnwritableDataFolderShowsItsPopupOnceAndStillPlacesTheChannels) {
+    engine::Destroy(storage);
+    Step();
+    // No one may write here, not even the superuser.
+    const fs::path icons = quilby::SaveManager::SAVE_FOLDER_ANIMATIONS_ICONS.parent_path();
+    fs::remove_all(icons);
+    fs::create_directory_symlink("/proc/self/fdinfo", icons);
+    WriteChannel("first", 0, 0, 0, "icon_sun_7.zip");
+    WriteChannel("second", 0, 1, 0);
+    engine::LogCapture log;
+    storage = engine::Node::Create("Storage", Scene().Root())->AddComponent<quilby::SaveManager>();
+    Step();
+    EXPECT_TRUE(PopupController::IsPopupOpen());
+    EXPECT_EQ(log.Count("Showing popup! popup.datafolderunwritable"), 1);
+
+    StartLoading();
+    ASSERT_TRUE(StepUntil([this] { return LoadingEnded(); }));
+    StepSeconds(3);
+    EXPECT_EQ(ChannelController::LoadedChannels().size(), 2u);
+    EXPECT_EQ(log.Count("Showing popup! popup.datafolderunwritable"), 1);
+    fs::remove(icons);
 }
 
 // The question's buttons, pressed as the popup shows them.

@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/media/Texture.h"
+#include "launcher/AppController.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 #include "support/ZipFiles.h"
@@ -118,6 +119,73 @@ TEST_F(SaveManagerTest, FirstRunCopiesDefaultsThenShopIsFixedOnceThenNothing) {
     EXPECT_EQ(ReadText(Data("Animations/Icons/icon_contacts.zip")), "v1:Animations/Icons/icon_contacts.zip");
 }
 
+// Preferences lost to a damaged or removed file leave the user's channels and packages alone: the start
+// is not a first run, and the shop fix-up counts as done.
+TEST_F(SaveManagerTest, LostPreferencesDoNotMakeAFirstRunOverTheUsersFiles) {
+    const fs::path prefs = dataDir / "prefs.json";
+    struct Case {
+        const char* what;
+        const char* prefsText;
+        const char* userFile;
+    };
+    const Case cases[] = {
+        {"missing, channel files", nullptr, "Channels/channel_quilby.market_2.json"},
+        {"corrupt, channel files", "{\"FirstTimeOpening\": {\"int\"",
+         "Channels/channel_quilby.market_2.json"},
+        {"missing, packages only", nullptr, "Animations/Banners/banner_shop.zip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* folder : {"Channels", "Animations/Icons", "Animations/Banners"})
+            fs::remove_all(Data(folder));
+        fs::remove(prefs);
+        if (c.prefsText) WriteText(prefs, c.prefsText);
+        engine::Prefs::Open(prefs);
+        WriteDefaults("v1:");
+        WriteText(Data(c.userFile), "the user's own");
+
+        Start();
+
+        EXPECT_EQ(ReadText(Data(c.userFile)), "the user's own");
+        EXPECT_FALSE(fs::exists(Data("Channels/channel_contacts_1.json"))) << "no first-run copy";
+        EXPECT_EQ(engine::Prefs::GetInt("FirstTimeOpening", 1), 0);
+        EXPECT_EQ(engine::Prefs::GetInt("FixedQuilbyShop", 0), 1);
+    }
+}
+
+// A first run copies what is missing and leaves every file that is there.
+TEST_F(SaveManagerTest, TheFirstRunCopyNeverReplacesAFile) {
+    engine::Prefs::SetInt("FirstTimeOpening", 1);
+    WriteDefaults("v1:");
+    WriteText(Data("Channels/channel_contacts_1.json"), "the user's own");
+    WriteText(Data("Animations/Icons/icon_shop.zip"), "the user's own");
+    Start();
+    EXPECT_EQ(ReadText(Data("Channels/channel_contacts_1.json")), "the user's own");
+    EXPECT_EQ(ReadText(Data("Animations/Icons/icon_shop.zip")), "the user's own");
+    EXPECT_EQ(ReadText(Data("Channels/channel_gallery_3.json")), "v1:Channels/channel_gallery_3.json");
+    EXPECT_EQ(ReadText(Data("Animations/Banners/banner_shop.zip")), "v1:Animations/Banners/banner_shop.zip");
+}
+
+// A default that could not be copied keeps the launcher on its first run until a start copies it.
+TEST_F(SaveManagerTest, AFirstRunEndsOnlyOnceEveryDefaultIsCopied) {
+    WriteDefaults("v1:");
+    fs::remove(*assets / "defaults/Animations/Banners/banner_shop.zip");
+    SaveManager* manager = Start();
+    EXPECT_TRUE(manager->defaultsMissing);
+    quilby::AppController::StartMainMenu();
+    EXPECT_EQ(engine::Prefs::GetInt("FirstTimeOpening", 0), 1);
+
+    WriteDefaults("v2:");
+    WriteText(Data("Channels/channel_contacts_1.json"), "moved by the user");
+    manager = Start();
+    EXPECT_FALSE(manager->defaultsMissing);
+    EXPECT_EQ(ReadText(Data("Animations/Banners/banner_shop.zip")), "v2:Animations/Banners/banner_shop.zip");
+    EXPECT_EQ(ReadText(Data("Channels/channel_contacts_1.json")), "moved by the user");
+    EXPECT_EQ(ReadText(Data("Animations/Icons/icon_shop.zip")), "v1:Animations/Icons/icon_shop.zip");
+    quilby::AppController::StartMainMenu();
+    EXPECT_EQ(engine::Prefs::GetInt("FirstTimeOpening", 1), 0);
+}
+
 // The real app: no list is given, so the shipped list in the assets decides.
 class ShippedDefaultsTest : public testsupport::EngineFixture {};
 
@@ -193,6 +261,22 @@ TEST_F(SaveAnimationTest, SavedPackageLoadsBackWithPlainMediaNames) {
     const fs::path folder = SaveManager::TEMP_DESERIALIZE / "banner_sunrise_42";
     EXPECT_EQ(loaded->images[0]->decompPath, folder.string());
     EXPECT_TRUE(fs::is_regular_file(folder / "layer.png"));
+}
+
+// Dots inside a media name climb nowhere: the layer keeps its picture through a load and the next save.
+TEST_F(SaveAnimationTest, AMediaNameWithDotsInsideSurvivesLoadAndSave) {
+    auto animation = MakeBanner("Intro");
+    animation->images[0]->imageName = "intro..final.png";
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*animation));
+
+    auto loaded = SaveManager::LoadChannelAnimation("banner_intro_42.zip", false);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->images.size(), 1u);
+    EXPECT_EQ(loaded->images[0]->imageName, "intro..final.png");
+    ASSERT_TRUE(loaded->images[0]->image);
+    EXPECT_EQ(loaded->images[0]->image->Width(), 4);
+    ASSERT_TRUE(SaveManager::SaveChannelAnimation(*loaded));
+    EXPECT_TRUE(quilby::ZipPackage::ReadEntry(Banners() / "banner_intro_42.zip", "intro..final.png"));
 }
 
 TEST_F(SaveAnimationTest, TemporaryPackageKeepsItsPrefixAndOnlineInfo) {
@@ -287,6 +371,14 @@ TEST_F(SaveAnimationTest, FailedRenameKeepsTheOldPackage) {
     EXPECT_FALSE(animation->Save(false));
     EXPECT_TRUE(fs::is_regular_file(Banners() / "banner_sunrise_42.zip"));
     EXPECT_EQ(animation->importedFileName, "banner_sunrise_42.zip");
+    EXPECT_EQ(animation->LatestName(), "Sunset") << "the rename is still asked for";
+
+    // The retry, once the package can be written, still takes the old one away.
+    fs::remove_all(Banners() / "banner_sunset_42.zip.tmp");
+    ASSERT_TRUE(animation->Save(false));
+    EXPECT_EQ(FileNames(Banners()), (std::set<std::string>{"banner_sunset_42.zip"}));
+    EXPECT_EQ(animation->name, "Sunset");
+    EXPECT_TRUE(animation->requestedNewName.empty());
 }
 
 TEST_F(SaveAnimationTest, UnreadablePackagesGiveNoAnimation) {

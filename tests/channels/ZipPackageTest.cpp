@@ -123,7 +123,7 @@ TEST_F(ZipPackageTest, FoldersThatCannotBecomeAPackageFailWithoutTouchingTheDest
     fs::create_directories(empty);
     const auto badName = root_ / "badName";
     Write(badName / "animation.json", kAnimationJson);
-    Write(badName / "layer..png", "a name reading would skip");
+    Write(badName / "layer\\2.png", "a name reading would skip");
 
     for (const auto& folder : {empty, badName, root_ / "missing"}) {
         SCOPED_TRACE(folder.string());
@@ -182,7 +182,10 @@ TEST(ZipPackageNames, OnlyPlainFileNamesMayBeWritten) {
         {"a\\b.png", false},
         {"C:x.png", false},
         {"C:/x.png", false},
-        {"layer..png", false},
+        {"layer..png", true},
+        {"intro..final.png", true},
+        {"..png", true},
+        {"./x.png", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ZipPackage::IsSafeEntryName(c.name), c.safe) << '"' << c.name << '"';
@@ -225,7 +228,8 @@ TEST_P(ZipUnpackPathTest, EntriesThatWouldLeaveTheFolderAreSkippedWithAWarning) 
 TEST_P(ZipUnpackPathTest, PackagesPastTheBoundsAreRefusedAndLeaveNothing) {
     const ZipLimits small{4, 4096};
     const std::string zeros(64 * 1024, '\0');
-    // Each bound is met by its own check: the entry count, the sizes claimed, the bytes really inflated.
+    // Each bound is met by its own check: the entry count, the sizes claimed, the bytes really inflated
+    // against the entry's own claim.
     struct Case {
         const char* refusal;
         std::vector<ZipFiles::Entry> entries;
@@ -234,7 +238,7 @@ TEST_P(ZipUnpackPathTest, PackagesPastTheBoundsAreRefusedAndLeaveNothing) {
     const std::vector<Case> cases = {
         {": 5 entries, more than 4", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}}, false},
         {": it unpacks to", {{"animation.json", kAnimationJson}, {"big.bin", zeros}}, false},
-        {": entry \"big.bin\" inflates past 4096 bytes",
+        {": entry \"big.bin\" inflates past the 100 bytes it claims",
          {{"animation.json", kAnimationJson}, {"big.bin", zeros}},
          true},
     };
@@ -314,6 +318,45 @@ TEST_F(ZipPackageTest, ReadEntryIsBoundedAndFailsOnBrokenPackages) {
 
     EXPECT_EQ(CountAtLevel(log_, LogLevel::Error, "Refused package " + bomb.string()), 1);
     EXPECT_EQ(CountAtLevel(log_, LogLevel::Error, junk.string()), 1);
+}
+
+// An entry that claims fewer bytes than it holds gets no byte past its claim, whatever the package's
+// bound, so a lying entry costs nothing at every start.
+TEST_F(ZipPackageTest, AnEntryIsCutAtTheFirstBytePastTheSizeItClaims) {
+    const auto package =
+        Package("liar.zip", {{"animation.json", kAnimationJson}, {"big.bin", std::string(256 * 1024, 'x')}});
+    ZipFiles::ClaimSize(package, "big.bin", 1000);
+    auto archive = ZipReader::Open(package, {});
+    ASSERT_TRUE(archive);
+    std::uint64_t delivered = 0;
+
+    EXPECT_FALSE(archive->Inflate(1, [&](std::string_view chunk) {
+        delivered += chunk.size();
+        return true;
+    }));
+
+    EXPECT_EQ(delivered, 1000u);
+    EXPECT_EQ(CountAtLevel(log_, LogLevel::Error, "inflates past the 1000 bytes it claims"), 1);
+}
+
+// Two entries of one name: one reader would take the first and another the last, so the package is
+// refused wherever it is read.
+TEST_F(ZipPackageTest, PackagesWithTwoEntriesOfOneNameAreRefused) {
+    const auto package = Package(
+        "twice.zip", {{"animation.json", kAnimationJson}, {"logo.png", "first"}, {"lo_o.png", "second"}});
+    // The archive writer refuses a second name, so the second entry is renamed in the raw bytes.
+    std::string bytes = ZipFiles::ReadBytes(package);
+    for (auto at = bytes.find("lo_o.png"); at != std::string::npos; at = bytes.find("lo_o.png"))
+        bytes.replace(at, 8, "logo.png");
+    ZipFiles::WriteBytes(package, bytes);
+    const auto folder = root_ / "Deserialize/twice";
+
+    EXPECT_FALSE(ZipReader::Open(package, {}).has_value());
+    EXPECT_EQ(ZipPackage::ReadEntry(package, "logo.png"), std::nullopt);
+    EXPECT_FALSE(ZipPackage::UnzipFile(package, folder));
+
+    EXPECT_EQ(CountAtLevel(log_, LogLevel::Error, "two entries are named \"logo.png\""), 3);
+    EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder));
 }
 
 }  // namespace

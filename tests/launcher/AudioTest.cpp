@@ -13,7 +13,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Worker.h"
 #include "engine/media/AudioClip.h"
-#include "engine/media/AudioSource.h"
+#include "engine/playback/AudioSource.h"
 #include "launcher/AudioController.h"
 #include "launcher/AudioLibrary.h"
 #include "launcher/FileSafeName.h"

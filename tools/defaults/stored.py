@@ -75,9 +75,9 @@ def path(points, start, end, ease="InOutSine", kind="CatmullRom", loops=False, l
     return _effect("PathAnimation", own, ease, start, end, loops, loop_delay)
 
 
-def scroll(dx, dy, speed, start=0.0, end=-1.0):
+def scroll(dx, dy, speed, start, end, loops=False, loop_delay=0.0):
     own = {"offsetX": float(dx), "offsetY": float(dy), "speedPerSecond": float(speed)}
-    return _effect("ScrollAnimation", own, None, start, end)
+    return _effect("ScrollAnimation", own, None, start, end, loops, loop_delay)
 
 
 def shadow(rgba, direction, fill_time, start=0.0, end=-1.0):

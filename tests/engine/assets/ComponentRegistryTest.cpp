@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/runtime/EngineComponents.h"
 
 using engine::ComponentRegistry;
 
@@ -14,6 +15,7 @@ public:
 };
 
 TEST(ComponentRegistryTest, EveryRegisteredTypeMakesAComponentOfThatName) {
+    engine::RegisterEngineComponents();
     auto names = ComponentRegistry::Names();
     for (const char* engineType : {"RectTransform",
                                    "Canvas",
@@ -50,7 +52,7 @@ TEST(ComponentRegistryTest, TheAppRegistersItsOwnTypesAndUnknownNamesMakeNothing
     ComponentRegistry::Register<Marker>();
     EXPECT_TRUE(ComponentRegistry::Has("TestMarker"));
     EXPECT_TRUE(dynamic_cast<Marker*>(ComponentRegistry::Create("TestMarker").get()));
-    ComponentRegistry::RegisterEngineComponents();
+    engine::RegisterEngineComponents();
     EXPECT_TRUE(ComponentRegistry::Has("TestMarker"))
         << "registering the engine's types again keeps the app's";
     EXPECT_FALSE(ComponentRegistry::Create("testmarker"));

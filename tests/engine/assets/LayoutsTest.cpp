@@ -7,6 +7,7 @@
 #include "engine/core/CloneMap.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/runtime/EngineComponents.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -77,6 +78,7 @@ int Errors(const LogCapture& log) {
 class LayoutsTest : public ::testing::Test {
 protected:
     LayoutsTest() {
+        engine::RegisterEngineComponents();
         engine::ComponentRegistry::Register<Probe>();
         files.Write("layouts/popup.json", kPopupLayout);
     }

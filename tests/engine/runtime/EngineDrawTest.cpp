@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "engine/core/MainThread.h"
 #include "engine/core/Node.h"
@@ -15,6 +18,7 @@
 #include "engine/runtime/EngineSettings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "support/HeadlessSettings.h"
 #include "support/TempDir.h"
@@ -24,8 +28,8 @@ namespace {
 // A headless run with a square that moves each frame, drawn always or only for its screenshots.
 class EngineDrawTest : public ::testing::Test {
 protected:
-    std::unique_ptr<engine::Engine> Start(bool drawOnlySavedFrames) {
-        engine::EngineSettings settings = testsupport::HeadlessSettings(dataDir.Path(), 108, 192);
+    std::unique_ptr<engine::Engine> Start(bool drawOnlySavedFrames, glm::ivec2 size = {108, 192}) {
+        engine::EngineSettings settings = testsupport::HeadlessSettings(dataDir.Path(), size.x, size.y);
         settings.drawOnlySavedFrames = drawOnlySavedFrames;
         auto engine = std::make_unique<engine::Engine>(settings);
         engine::Node* root = engine->GetScene().Root();
@@ -102,6 +106,86 @@ TEST_F(EngineDrawTest, StretchedPanelsBlendTheirTintAndInvisibleAreasDrawNothing
     EXPECT_EQ(after->Pixel(1, 1), glm::u8vec4(0, 0, 0, 255)) << "outside the panel";
 }
 
+// A texture of four coloured quarters: red and green over blue and white.
+std::shared_ptr<engine::Texture> Quarters(int size) {
+    const glm::u8vec4 colours[] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const glm::u8vec4 colour = colours[(y < size / 2 ? 0 : 2) + (x < size / 2 ? 0 : 1)];
+            rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, colour.a});
+        }
+    }
+    return engine::Texture::FromPixels(size, size, std::move(rgba));
+}
+
+// A picture of four coloured quarters turned about its centre: every quarter must show where the turn
+// takes it. The software renderer went wrong twice. Turned by whole right angles a quad is upright on
+// screen again, and was taken for a plain copy of the texture, unturned; the small quad lies right of the
+// middle, where its corners come out exactly upright. And big triangles of big textures overflowed its
+// texture lookup, which streaked them.
+TEST_F(EngineDrawTest, TurnedPicturesShowEveryQuarterWhereTheTurnTakesIt) {
+    auto engine = Start(false, {1080, 1920});
+    engine::Node* canvas = engine->GetScene().Root()->Find("Canvas");
+    square_->GetNode()->SetActive(false);
+    auto* camera = engine->GetScene().Root()->Find("Main Camera")->GetComponent<engine::Camera>();
+    camera->SetBackgroundColor({0, 0, 0, 1});
+    struct Case {
+        const char* what;
+        glm::vec2 size;
+        glm::vec2 centre;  // in screen pixels, a design unit to the pixel
+        int textureSize;
+        std::vector<float> turns;
+    };
+    const Case cases[] = {
+        {"small", {400, 240}, {660, 960}, 64, {0, 89, 90, 91, 180, 269, 270, -90}},
+        {"big", {1000, 800}, {540, 960}, 1024, {0, 30, 90, 135, 270}},
+    };
+    for (const auto& testCase : cases) {
+        engine::Node* picture = engine::Node::Create(testCase.what, canvas);
+        auto* rect = picture->AddComponent<engine::RectTransform>();
+        rect->SetSizeDelta(testCase.size);
+        rect->SetAnchoredPosition({testCase.centre.x - 540, 960 - testCase.centre.y});
+        picture->AddComponent<engine::RawImage>()->SetTexture(Quarters(testCase.textureSize));
+        const glm::vec2 quarter = testCase.size / 4.0f;
+        const struct {
+            glm::vec2 centre;  // from the picture's centre, y up
+            glm::u8vec4 colour;
+        } shown[] = {{{-quarter.x, quarter.y}, {255, 0, 0, 255}},
+                     {{quarter.x, quarter.y}, {0, 255, 0, 255}},
+                     {{-quarter.x, -quarter.y}, {0, 0, 255, 255}},
+                     {{quarter.x, -quarter.y}, {255, 255, 255, 255}}};
+        for (float degrees : testCase.turns) {
+            SCOPED_TRACE(std::string(testCase.what) + " turned by " + std::to_string(degrees));
+            rect->SetLocalEulerAngles({0, 0, degrees});
+            engine->StepFrames(1);
+            const auto screen = engine->GetRenderer()->ReadScreen();
+            ASSERT_TRUE(screen);
+            const float turn = glm::radians(degrees);
+            int wrong = 0;
+            for (const auto& part : shown) {
+                // A grid of points well inside the quarter.
+                for (float fx : {-0.6f, 0.0f, 0.6f}) {
+                    for (float fy : {-0.6f, 0.0f, 0.6f}) {
+                        const glm::vec2 at = part.centre + glm::vec2(fx, fy) * quarter;
+                        const glm::vec2 turned{at.x * std::cos(turn) - at.y * std::sin(turn),
+                                               at.x * std::sin(turn) + at.y * std::cos(turn)};
+                        const int x = static_cast<int>(std::lround(testCase.centre.x + turned.x));
+                        const int y = static_cast<int>(std::lround(testCase.centre.y - turned.y));
+                        if (screen->Pixel(x, y) == part.colour) continue;
+                        ++wrong;
+                        ADD_FAILURE() << "the point " << at.x << ", " << at.y << " of the picture, seen at "
+                                      << x << ", " << y;
+                    }
+                }
+            }
+            if (wrong > 0) break;
+        }
+        picture->SetActive(false);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -124,6 +208,28 @@ TEST(EngineStopTest, StoppingJoinsWorkersLaunchedByWhatEarlierWorkersPosted) {
     }
     EXPECT_TRUE(secondRan);
     EXPECT_TRUE(engine::Worker::AllJoined());
+}
+
+// Long work is asked to leave before the engine waits for it, and the next engine starts unasked.
+TEST(EngineStopTest, StoppingAsksLongWorkToLeaveBeforeJoiningIt) {
+    testsupport::TempDir dataDir;
+    engine::EngineSettings settings;
+    settings.headless = true;
+    settings.width = 108;
+    settings.height = 192;
+    settings.dataDir = dataDir.Path();
+    std::atomic<bool> askedToLeave = false;
+    {
+        engine::Engine engine(settings);
+        engine::Worker::Launch([&askedToLeave] {
+            for (int wait = 0; wait < 10000 && !askedToLeave; ++wait) {
+                askedToLeave = engine::Worker::StopRequested();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    EXPECT_TRUE(askedToLeave);
+    EXPECT_FALSE(engine::Worker::StopRequested());
 }
 
 }  // namespace

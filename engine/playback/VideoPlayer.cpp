@@ -1,4 +1,4 @@
-#include "engine/media/VideoPlayer.h"
+#include "engine/playback/VideoPlayer.h"
 
 #include <algorithm>
 #include <chrono>

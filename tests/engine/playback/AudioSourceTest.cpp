@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/media/AudioSource.h"
+#include "engine/playback/AudioSource.h"
 #include "support/CoreFrames.h"
 #include "support/MediaWav.h"
 

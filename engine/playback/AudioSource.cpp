@@ -1,4 +1,4 @@
-#include "engine/media/AudioSource.h"
+#include "engine/playback/AudioSource.h"
 
 #include <SDL_mixer.h>
 

@@ -4,6 +4,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/DrawList.h"
+
 namespace engine {
 
 class Graphic;
@@ -11,19 +13,6 @@ class Node;
 class Scene;
 class Camera;
 class Canvas;
-
-// A clip rectangle in SDL pixels (top-left origin).
-struct PixelRect {
-    glm::vec2 min{-1e9f};
-    glm::vec2 max{1e9f};
-    bool Contains(glm::vec2 point) const {
-        return point.x >= min.x && point.y >= min.y && point.x < max.x && point.y < max.y;
-    }
-    PixelRect Intersect(const PixelRect& other) const {
-        return {glm::max(min, other.min), glm::min(max, other.max)};
-    }
-    bool Empty() const { return max.x <= min.x || max.y <= min.y; }
-};
 
 // One graphic as the frame draws it, in draw order.
 struct RenderItem {
@@ -38,12 +27,13 @@ struct RenderItem {
 
 // The visible graphics of a scene in draw order: canvases by sorting order (at the same order world
 // canvases, seen through the camera, under overlay canvases); within a canvas, depth first with later
-// siblings on top. Drawing walks it
-// forwards and pointer raycasts backwards.
-class RenderList {
+// siblings on top. The renderer draws it forwards and pointer raycasts walk it backwards.
+class RenderList : public DrawList {
 public:
     void Build(const Scene& scene, const Camera* camera, glm::vec2 screenSize);
     const std::vector<RenderItem>& Items() const { return items_; }
+    std::size_t DrawCount() const override { return items_.size(); }
+    DrawItem DrawAt(std::size_t index) const override;
 
     // Where a canvas's own units land in SDL pixels.
     static glm::mat4 CanvasBase(const Canvas& canvas, const Camera* camera, glm::vec2 screenSize);

@@ -1,4 +1,4 @@
-#include "engine/render/RenderList.h"
+#include "engine/ui/RenderList.h"
 
 #include <algorithm>
 
@@ -70,6 +70,11 @@ void RenderList::Build(const Scene& scene, const Camera* camera, glm::vec2 scree
         }
         Visit(node, {base, {}, false, 1, true, true});
     }
+}
+
+DrawItem RenderList::DrawAt(std::size_t index) const {
+    const RenderItem& item = items_[index];
+    return {item.graphic, item.toPixels, item.clip, item.clipped, item.alpha};
 }
 
 void RenderList::Visit(const Node& node, Walk walk) {

@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/media/VideoPlayer.h"
+#include "engine/playback/VideoPlayer.h"
 #include "support/CoreFrames.h"
 #include "support/MediaVideoWriter.h"
 #include "support/TempDir.h"
