@@ -62,9 +62,9 @@ public:
 
 protected:
     // May throw; Start and Stop catch and log.
-    virtual void _Start(const EffectHolders& holders) { (void)holders; }
-    virtual void _Stop() {}
-    virtual void _Update(const EffectHolders& holders) { (void)holders; }
+    virtual void StartEffect(const EffectHolders& holders) { (void)holders; }
+    virtual void StopEffect() {}
+    virtual void UpdateEffect(const EffectHolders& holders) { (void)holders; }
 
     // The window of effects that stay on while the layer is shown when their end is negative.
     bool IsInOpenEndedWindow(float documentTime) const;

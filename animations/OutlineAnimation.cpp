@@ -10,7 +10,7 @@ bool OutlineAnimation::IsInTime(float documentTime) const {
     return IsInOpenEndedWindow(documentTime);
 }
 
-void OutlineAnimation::_Start(const EffectHolders& holders) {
+void OutlineAnimation::StartEffect(const EffectHolders& holders) {
     for (const auto& holder : holders) {
         auto& outline = OffsetCopyFill::EffectOn<engine::Outline>(holder);
         KeepTween(OffsetCopyFill::Grow(outline, outlineColor, outlineDirection, outlineFillTime));
@@ -18,8 +18,8 @@ void OutlineAnimation::_Start(const EffectHolders& holders) {
     }
 }
 
-void OutlineAnimation::_Stop() {
-    TweenAnimation::_Stop();
+void OutlineAnimation::StopEffect() {
+    TweenAnimation::StopEffect();
     OffsetCopyFill::ClearAll(outlineComponents);
 }
 

@@ -10,7 +10,7 @@ bool ShadowAnimation::IsInTime(float documentTime) const {
     return IsInOpenEndedWindow(documentTime);
 }
 
-void ShadowAnimation::_Start(const EffectHolders& holders) {
+void ShadowAnimation::StartEffect(const EffectHolders& holders) {
     for (const auto& holder : holders) {
         auto& shadow = OffsetCopyFill::EffectOn<engine::Shadow>(holder);
         KeepTween(OffsetCopyFill::Grow(shadow, shadowColor, shadowDirection, shadowFillTime));
@@ -18,8 +18,8 @@ void ShadowAnimation::_Start(const EffectHolders& holders) {
     }
 }
 
-void ShadowAnimation::_Stop() {
-    TweenAnimation::_Stop();
+void ShadowAnimation::StopEffect() {
+    TweenAnimation::StopEffect();
     OffsetCopyFill::ClearAll(shadowComponents);
 }
 

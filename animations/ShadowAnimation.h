@@ -29,9 +29,9 @@ public:
     bool IsInTime(float documentTime) const override;
 
 protected:
-    void _Start(const EffectHolders& holders) override;
+    void StartEffect(const EffectHolders& holders) override;
     // Completes the growth, then makes the shadows transparent; they stay for the next start.
-    void _Stop() override;
+    void StopEffect() override;
 };
 
 }  // namespace quilby

@@ -189,12 +189,12 @@ void Channel::Link(ChannelAnimation* animation) {
 }
 
 void Channel::UnlinkAnimations() {
-    _UnlinkAnimation(iconLink_.Get());
-    _UnlinkAnimation(bannerLink_.Get());
+    UnlinkFrom(iconLink_.Get());
+    UnlinkFrom(bannerLink_.Get());
 }
 
 // The tile's display objects leave the layers' lists; the caller destroys the tile with them.
-void Channel::_UnlinkAnimation(ChannelAnimation* animation) {
+void Channel::UnlinkFrom(ChannelAnimation* animation) {
     if (!animation) return;
     if (const AppHandler* tile = appHandler.Get()) {
         const engine::Node* tileNode = tile->GetNode();

@@ -675,10 +675,10 @@ void ChannelController::OpenChannel(AppHandler& appHandler) {
     }
     AppController::SetTransitioning(true);
     self->state_->currentChannel = channel;
-    self->StartRoutine(self->_OpenChannel(channel));
+    self->StartRoutine(self->OpenChannelRoutine(channel));
 }
 
-engine::Routine ChannelController::_OpenChannel(Channel* channel) {
+engine::Routine ChannelController::OpenChannelRoutine(Channel* channel) {
     AppController::HideArrows();
     const engine::Ref<ChannelAnimation> banner = channel->BannerAnimationLink();
     AnimationController::ChangeCurrentAnimation(banner.Get());
@@ -686,11 +686,11 @@ engine::Routine ChannelController::_OpenChannel(Channel* channel) {
     if (engine::Node* view = channelView_.Get()) view->SetActive(true);
     PlaceChannelObjects(TileCentre(channel));
     AudioController::MuteBackgroundAudio(false);
-    StartRoutine(_PlayOpenSounds());
+    StartRoutine(PlayOpenSoundsRoutine());
     co_await engine::WaitForSeconds(kOpenDelay);
     // The channel may have been deleted meanwhile: the opening then turns back to the grid.
     if (!IsPlaced(channel)) {
-        co_await _CloseChannel(kCloseSeconds, false);
+        co_await CloseChannelRoutine(kCloseSeconds, false);
         co_return;
     }
 
@@ -712,7 +712,7 @@ engine::Routine ChannelController::_OpenChannel(Channel* channel) {
 
     AnimationController::UnfreezeChannelTimer();
     if (!IsPlaced(channel)) {
-        co_await _CloseChannel(kCloseSeconds, false);
+        co_await CloseChannelRoutine(kCloseSeconds, false);
         co_return;
     }
     if (ChannelAnimation* shown = channel->BannerAnimationLink()) shown->PlayAudio();
@@ -720,7 +720,7 @@ engine::Routine ChannelController::_OpenChannel(Channel* channel) {
     AppController::SetTransitioning(false);
 }
 
-engine::Routine ChannelController::_PlayOpenSounds() {
+engine::Routine ChannelController::PlayOpenSoundsRoutine() {
     PlayEffect(&AudioLibrary::CLICK_CHANNEL);
     co_await engine::WaitForSeconds(kOpenSoundDelay);
     PlayEffect(&AudioLibrary::OPEN_CHANNEL);
@@ -730,10 +730,10 @@ void ChannelController::CloseChannel() {
     ChannelController* self = Instance("CloseChannel");
     if (!self || !CurrentChannel() || AppController::IsTransitioning()) return;
     AppController::SetTransitioning(true);
-    self->StartRoutine(self->_CloseChannel(kCloseSeconds, true));
+    self->StartRoutine(self->CloseChannelRoutine(kCloseSeconds, true));
 }
 
-engine::Routine ChannelController::_CloseChannel(float duration, bool leaveSound) {
+engine::Routine ChannelController::CloseChannelRoutine(float duration, bool leaveSound) {
     Channel* channel = state_->currentChannel;
     FinishViewTweens();
     HideChannelArrows();
@@ -767,14 +767,14 @@ void ChannelController::StartChannel() {
     ChannelController* self = Instance("StartChannel");
     if (!self || !CurrentChannel() || AppController::IsTransitioning()) return;
     AppController::SetTransitioning(true);
-    self->StartRoutine(self->_StartChannel());
+    self->StartRoutine(self->StartChannelRoutine());
 }
 
-engine::Routine ChannelController::_StartChannel() {
+engine::Routine ChannelController::StartChannelRoutine() {
     Channel* channel = state_->currentChannel;
     FadeController::FadeIn(kStartFadeSeconds);
     co_await engine::WaitForSeconds(kStartCoveredSeconds);
-    co_await _CloseChannel(kStartCloseSeconds, false);
+    co_await CloseChannelRoutine(kStartCloseSeconds, false);
     // Closing gave the grid back; the launch still belongs to this transition.
     AppController::SetTransitioning(true);
     co_await engine::WaitForSeconds(kStartLaunchDelay);

@@ -189,10 +189,10 @@ private:
     void FinishViewTweens();
     void ShowChannelArrows();
     void HideChannelArrows();
-    engine::Routine _OpenChannel(Channel* channel);
-    engine::Routine _PlayOpenSounds();
-    engine::Routine _CloseChannel(float duration, bool leaveSound);
-    engine::Routine _StartChannel();
+    engine::Routine OpenChannelRoutine(Channel* channel);
+    engine::Routine PlayOpenSoundsRoutine();
+    engine::Routine CloseChannelRoutine(float duration, bool leaveSound);
+    engine::Routine StartChannelRoutine();
 
     std::unique_ptr<State> state_;
     engine::Ref<engine::Node> channelView_;

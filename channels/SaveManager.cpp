@@ -240,7 +240,7 @@ void SaveManager::LoadAllChannels() {
     engine::Log::Info("Started loading channels!");
     self->isLoadingApps = true;
     WarningController::SetTaskDescription(TextController::GetTranslation("general.loadinganims"));
-    self->StartRoutine(self->_LoadAllChannels());
+    self->StartRoutine(self->LoadAllChannelsRoutine());
 }
 
 Channel::AnimationLookup SaveManager::CacheLookup() {
@@ -249,7 +249,7 @@ Channel::AnimationLookup SaveManager::CacheLookup() {
     };
 }
 
-engine::Routine SaveManager::_LoadAllChannels() {
+engine::Routine SaveManager::LoadAllChannelsRoutine() {
     auto stop = std::make_shared<LoadingStop>();
     loadingStop_ = stop;
     Channel::AnimationLookup lookup = animationLookup_ ? animationLookup_ : CacheLookup();

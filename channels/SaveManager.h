@@ -126,7 +126,7 @@ private:
                                                            const LoadingStop& stop);
     static std::unique_ptr<Channel> ReadChannel(const std::filesystem::path& path,
                                                 const Channel::AnimationLookup& lookup);
-    engine::Routine _LoadAllChannels();
+    engine::Routine LoadAllChannelsRoutine();
     void AskToRestart();
     void FinishChannelsLoad(std::vector<std::unique_ptr<Channel>> channels);
     void CancelLoading();

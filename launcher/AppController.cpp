@@ -432,10 +432,10 @@ void AppController::ChangeGrid(int grid, bool force, float duration) {
     bool outside = grid < 0 || grid >= self->GridCount();
     if (!force && (outside || grid == self->currentGrid_)) return;
     if (self->running_.changeGrid) self->StopRoutine(self->running_.changeGrid);
-    self->running_.changeGrid = self->StartRoutine(self->_ChangeGrid(grid, std::max(0.0f, duration)));
+    self->running_.changeGrid = self->StartRoutine(self->ChangeGridRoutine(grid, std::max(0.0f, duration)));
 }
 
-engine::Routine AppController::_ChangeGrid(int grid, float duration) {
+engine::Routine AppController::ChangeGridRoutine(int grid, float duration) {
     ClearHoverOn(currentGrid_);
     isChangingGrid_ = true;
     currentGrid_ = grid;
@@ -775,11 +775,11 @@ void AppController::OnClickMessages() {
         OnHoldMessages();
         return;
     }
-    self->StartRoutine(self->_LaunchMessagingApp(engine::Prefs::GetString(kMessagingAppKey)));
+    self->StartRoutine(self->LaunchMessagingAppRoutine(engine::Prefs::GetString(kMessagingAppKey)));
 }
 
 // The app starts under the cover, which lifts once the launcher is left behind.
-engine::Routine AppController::_LaunchMessagingApp(std::string package) {
+engine::Routine AppController::LaunchMessagingAppRoutine(std::string package) {
     FadeController::FadeIn(kMessagesFadeInSeconds);
     co_await engine::WaitForSeconds(kMessagesLaunchDelay);
     AndroidLinker::LaunchApp(package, std::function<void()>());

@@ -132,7 +132,7 @@ private:
     static AppController* Instance(const char* operation);
     static int CellCount(const engine::Node& grid);
     static int CellIndex(int x, int y) { return x + 2 * y; }
-    engine::Routine _ChangeGrid(int grid, float duration);
+    engine::Routine ChangeGridRoutine(int grid, float duration);
     static void FitRowsIn(engine::Node& grid);
     void RemoveGridsFrom(int count);
     void AddGridsUpTo(int count);
@@ -161,7 +161,7 @@ private:
     void FinishLift();
     static bool HasSampleApps();
     void AddSampleApps();
-    engine::Routine _LaunchMessagingApp(std::string package);
+    engine::Routine LaunchMessagingAppRoutine(std::string package);
 
     engine::Ref<engine::Node> gridHolder_;
     engine::Ref<engine::ScrollRect> scrollRect_;

@@ -243,12 +243,13 @@ void AudioController::PlayBackgroundAudio(Clip startClip, Clip loopClip, float s
     }
     if (self->musicRoutine_) self->StopRoutine(self->musicRoutine_);
     self->musicRoutine_ = self->StartRoutine(
-        self->_PlayBackgroundAudio(std::move(startClip), std::move(loopClip), startingPoint));
+        self->PlayBackgroundAudioRoutine(std::move(startClip), std::move(loopClip), startingPoint));
 }
 
 // The intro hands over after its whole length, wherever it started; a later start that changed the
 // clip in the meantime keeps the music.
-engine::Routine AudioController::_PlayBackgroundAudio(Clip startClip, Clip loopClip, float startingPoint) {
+engine::Routine AudioController::PlayBackgroundAudioRoutine(Clip startClip, Clip loopClip,
+                                                            float startingPoint) {
     engine::AudioSource* music = Source("PlayBackgroundAudio", backgroundAudio_);
     if (!music || !startClip) co_return;
     music->SetLoop(false);
@@ -279,11 +280,11 @@ void AudioController::StopShopLoadingAudio() {
 
 void AudioController::LoadAudio(std::string path, ClipAction action) {
     AudioController* self = Instance("LoadAudio");
-    if (self) self->StartRoutine(self->_LoadAudio(std::move(path), std::move(action)));
+    if (self) self->StartRoutine(self->LoadAudioRoutine(std::move(path), std::move(action)));
 }
 
 // The file is read and decoded on a worker so that a long sound does not hold up the frame.
-engine::Routine AudioController::_LoadAudio(std::string path, ClipAction action) {
+engine::Routine AudioController::LoadAudioRoutine(std::string path, ClipAction action) {
     const std::string address = LocalAddressOf(path);
     engine::Task<Clip> decoding = engine::Worker::Run(DecodeJob{address, FormatOf(path)});
     Clip clip = co_await decoding;

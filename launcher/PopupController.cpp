@@ -192,10 +192,10 @@ void PopupController::ClosePopupIfCurrent(const engine::Ref<Node>& popup) {
 
 void PopupController::Close() {
     engine::Log::Info("Closing popup!!");
-    StartRoutine(_ClosePopup(currentPopup_));
+    StartRoutine(ClosePopupRoutine(currentPopup_));
 }
 
-engine::Routine PopupController::_ClosePopup(engine::Ref<Node> popup) {
+engine::Routine PopupController::ClosePopupRoutine(engine::Ref<Node> popup) {
     if (!popup) {
         if (popupView_) popupView_->SetActive(false);
         co_return;

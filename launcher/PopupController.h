@@ -95,7 +95,7 @@ private:
     engine::Node* MakePopup();
     void SizePopup(engine::Node& popup, float extraSize) const;
     void Close();
-    engine::Routine _ClosePopup(engine::Ref<engine::Node> popup);
+    engine::Routine ClosePopupRoutine(engine::Ref<engine::Node> popup);
     void DestroyPopup();
     void SlidePopup(engine::Node& popup, float y, bool leaving);
     void DimBackground(float alpha, bool leaving);
