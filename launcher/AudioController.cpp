@@ -4,14 +4,13 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/CloneMap.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
@@ -71,11 +70,7 @@ std::string LocalAddressOf(std::string path) {
 
 std::optional<std::string> ReadLocalFile(std::string_view address) {
     if (address.starts_with(kFileScheme)) address.remove_prefix(kFileScheme.size());
-    std::ifstream file{std::filesystem::path(address), std::ios::binary};
-    if (!file) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) return std::nullopt;
-    return bytes;
+    return engine::ReadWholeFile(std::filesystem::path(address));
 }
 
 // Reads and decodes one file off the main thread; any failure gives no clip.

@@ -1,14 +1,13 @@
 #include "engine/core/Prefs.h"
 
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -101,13 +100,10 @@ void Prefs::Open(const std::filesystem::path& file) {
     std::lock_guard lock(store.mutex);
     store.file = file;
     store.values.clear();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return;
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!Parse(text.str(), store.values)) {
+    const auto text = ReadWholeFile(file);
+    if (!text) return;
+    if (!Parse(*text, store.values)) {
         store.values.clear();
-        in.close();
         MoveAside(file);
     }
 }

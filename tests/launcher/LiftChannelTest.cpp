@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -14,6 +12,7 @@
 #include "channels/ChannelController.h"
 #include "channels/EmptyAppHandler.h"
 #include "channels/SaveManager.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/platform/Input.h"
@@ -57,8 +56,7 @@ protected:
         return quilby::SaveManager::SAVE_FOLDER_CHANNELS / channel.GetFileName();
     }
     static nlohmann::json ReadFile(const std::filesystem::path& path) {
-        std::ifstream in(path);
-        return nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+        return nlohmann::json::parse(engine::ReadWholeFile(path).value_or(""), nullptr, false);
     }
     static glm::vec2 CellOf(int grid, int x, int y) {
         return DesignOf(CentreOf(Grid().GridContent(grid)->Child(x + 2 * y)));

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Layouts.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
@@ -294,8 +293,9 @@ TEST_F(PopupControllerTest, NoCallbackCanCloseThePopup) {
 class TranslatedPopupTest : public PopupControllerTest {
 protected:
     TranslatedPopupTest() {
-        std::ifstream layout(std::string(QUILBY_SOURCE_DIR) + "/assets/layouts/popup.json");
-        assets_.Write("layouts/popup.json", std::string(std::istreambuf_iterator<char>(layout), {}));
+        assets_.Write("layouts/popup.json",
+                      engine::ReadWholeFile(std::string(QUILBY_SOURCE_DIR) + "/assets/layouts/popup.json")
+                          .value_or(""));
         assets_.Write("lang/languages.json", R"([{"language": "English", "textAsset": "lang/en.json"}])");
         assets_.Write("lang/en.json", R"({"popup.moved": "Moved {0} to page {1}.", "general.ok": "Fine",
                                          "general.yes": "Sure", "general.no": "Nope"})");
