@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "animations/AnimationController.h"
 #include "animations/ChannelAnimation.h"
 #include "channels/AppHandler.h"
 #include "channels/Channel.h"

@@ -70,7 +70,7 @@ protected:
     }
     void CarryTo(glm::vec2 to, int frames = 6) {
         glm::vec2 from =
-            DesignOf(glm::vec2(engine::RectTransform::Of(Grid().LiftingImage())->WorldPosition()));
+            DesignOf(glm::vec2(engine::RectTransform::Of(Grid().Lift().LiftingImage())->WorldPosition()));
         for (int i = 1; i <= frames; ++i) {
             MoveMouse(from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)));
             Step();
@@ -81,9 +81,9 @@ protected:
         ReleaseMouse(at, MouseButton::Right);
         Step(2);
     }
-    static glm::vec2 DeleteArea() { return DesignOf(CentreOf(Grid().DeleteButtonImage())); }
+    static glm::vec2 DeleteArea() { return DesignOf(CentreOf(Grid().Lift().DeleteButtonImage())); }
     static float DeleteAlpha() {
-        return Grid().DeleteButtonImage()->GetComponent<engine::CanvasGroup>()->Alpha();
+        return Grid().Lift().DeleteButtonImage()->GetComponent<engine::CanvasGroup>()->Alpha();
     }
     static float CoverAlpha(const Channel& channel) { return channel.appHandler->Cover()->Color().a; }
 };
@@ -95,11 +95,11 @@ TEST_F(LiftChannelTest, ALiftedChannelDroppedOutsideAnyTileGoesBackToItsCell) {
     ASSERT_NE(other, nullptr);
     Lift(CellOf(0, 1, 1));
     ASSERT_TRUE(AppController::IsLiftingChannel());
-    EXPECT_EQ(Grid().CurrentLiftingChannel(), channel);
+    EXPECT_EQ(Grid().Lift().CurrentLiftingChannel(), channel);
     Node* cell = Grid().GridContent(0)->Child(3);
     EXPECT_NE(cell->GetComponent<EmptyAppHandler>(), nullptr) << "an empty tile holds the cell meanwhile";
     EXPECT_EQ(Grid().GridContent(0)->ChildCount(), 8);
-    Node* image = Grid().LiftingImage();
+    Node* image = Grid().Lift().LiftingImage();
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Parent(), MainView());
     EXPECT_EQ(image->SiblingIndex(), MainView()->ChildCount() - 3) << "the last two stay above it";
@@ -117,7 +117,7 @@ TEST_F(LiftChannelTest, ALiftedChannelDroppedOutsideAnyTileGoesBackToItsCell) {
     EXPECT_EQ(channel->yPosition, 1);
     EXPECT_EQ(Grid().EmptyChannels(0).size(), 6u);
     StepSeconds(0.35);
-    EXPECT_EQ(Grid().LiftingImage(), nullptr);
+    EXPECT_EQ(Grid().Lift().LiftingImage(), nullptr);
     EXPECT_FLOAT_EQ(DeleteAlpha(), 0);
     EXPECT_FLOAT_EQ(CoverAlpha(*other), 0);
 }
@@ -158,9 +158,9 @@ TEST_F(LiftChannelTest, AChannelDroppedOnTheDeleteAreaIsDeletedEvenFromAFullPage
 
     Lift(CellOf(0, 0, 1));
     CarryTo(DeleteArea());
-    EXPECT_TRUE(Grid().IsOverDelete());
+    EXPECT_TRUE(Grid().Lift().IsOverDelete());
     StepSeconds(0.3);
-    EXPECT_NEAR(engine::RectTransform::Of(Grid().DeleteButtonImage())->LocalScale().x, 1.75f, 1e-3f);
+    EXPECT_NEAR(engine::RectTransform::Of(Grid().Lift().DeleteButtonImage())->LocalScale().x, 1.75f, 1e-3f);
     Release(DeleteArea());
 
     EXPECT_FALSE(std::filesystem::exists(file));
@@ -168,8 +168,8 @@ TEST_F(LiftChannelTest, AChannelDroppedOnTheDeleteAreaIsDeletedEvenFromAFullPage
     EXPECT_EQ(ChannelController::LoadedChannels().size(), 7u);
     EXPECT_NE(Grid().GridContent(0)->Child(2)->GetComponent<EmptyAppHandler>(), nullptr);
     StepSeconds(0.35);
-    EXPECT_NEAR(engine::RectTransform::Of(Grid().DeleteButtonImage())->LocalScale().x, 1, 1e-3f);
-    EXPECT_FALSE(Grid().IsOverDelete());
+    EXPECT_NEAR(engine::RectTransform::Of(Grid().Lift().DeleteButtonImage())->LocalScale().x, 1, 1e-3f);
+    EXPECT_FALSE(Grid().Lift().IsOverDelete());
 }
 
 // Resting on the right arrow: a turn after a second there, then one half a second after each half-second
@@ -181,7 +181,7 @@ TEST_F(LiftChannelTest, AChannelHeldOnTheRightArrowTurnsPagesUntilTheLastAndLand
     Lift(CellOf(0, 0, 0));
     auto* arrow = Arrow("RightArrow");
     CarryTo(DesignOf(CentreOf(arrow->ChannelHitbox()->GetNode())), 2);
-    ASSERT_TRUE(Grid().IsOverArrow());
+    ASSERT_TRUE(Grid().Lift().IsOverArrow());
 
     struct Check {
         double at;
