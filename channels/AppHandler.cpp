@@ -177,7 +177,7 @@ void AppHandler::RemindOfHolding() {
     if (!engine::Platform::IsPhone() || engine::Prefs::GetInt(kHasTriedHoldingKey, 0) != 0) return;
     engine::Prefs::SetInt(kHasTriedHoldingKey, 1);
     engine::Prefs::Save();
-    PopupController::ShowPopup("popup.reminderhold", true, {}, kReminderExtraSize, true);
+    PopupController::ShowPopup("popup.reminderhold", {.extraSize = kReminderExtraSize});
 }
 
 void AppHandler::MouseLeave() {

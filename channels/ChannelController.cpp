@@ -188,8 +188,8 @@ void ChannelController::OnHoldEmptyChannel(int gridNumber, int x, int y) {
     if (AppController::IsTransitioning() || PopupController::IsPopupOpen()) return;
     engine::Log::Info("Asked to add a channel at Grid=" + std::to_string(gridNumber) +
                       ", X=" + std::to_string(x) + ", Y=" + std::to_string(y));
-    PopupController::ShowPopup(
-        "popup.addchannel", [] { PopupController::ClosePopup(); }, [] { PopupController::ClosePopup(); });
+    const auto close = [] { PopupController::ClosePopup(); };
+    PopupController::ShowPopup("popup.addchannel", {.onYes = close, .onNo = close});
 }
 
 int ChannelController::GetMaxChannelY() {

@@ -304,12 +304,12 @@ std::unique_ptr<Channel> SaveManager::ReadChannel(const fs::path& path,
 }
 
 void SaveManager::AskToRestart() {
-    PopupController::ShowPopup(
-        "popup.nochannels", [] { AndroidLinker::RestartApp(); },
-        [] {
-            PopupController::ClosePopup();
-            if (_instance) _instance->FinishChannelsLoad({});
-        });
+    PopupController::ShowPopup("popup.nochannels", {.onYes = [] { AndroidLinker::RestartApp(); },
+                                                    .onNo =
+                                                        [] {
+                                                            PopupController::ClosePopup();
+                                                            if (_instance) _instance->FinishChannelsLoad({});
+                                                        }});
 }
 
 void SaveManager::FinishChannelsLoad(std::vector<std::unique_ptr<Channel>> channels) {

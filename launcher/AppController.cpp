@@ -185,7 +185,7 @@ void AppController::StartMainMenu() {
     if (!IsFirstLoad()) return;
     engine::Prefs::SetInt(kFirstTimeOpeningKey, 0);
     engine::Prefs::Save();
-    PopupController::ShowPopup("popup.welcome", true, {}, kPopupExtraSize, true);
+    PopupController::ShowPopup("popup.welcome", {.extraSize = kPopupExtraSize});
 }
 
 bool AppController::IsInMainMenu() {
