@@ -179,10 +179,17 @@ bool ChannelAnimation::Save(bool asCopy) {
     if (!SaveManager::SaveChannelAnimation(*this)) return false;
     if (renamed && oldPackage != GetCurrentFileName()) SaveManager::DeleteChannelAnimationFile(oldPackage);
     if (!asCopy) {
-        for (const Channel* channel : linkedChannels) channel->Save();
+        for (const Channel* channel : LiveLinkedChannels()) channel->Save();
     }
     importedFileName = GetCurrentFileName();
     return true;
+}
+
+std::vector<Channel*> ChannelAnimation::LiveLinkedChannels() const {
+    std::vector<Channel*> live;
+    for (const engine::Ref<Channel>& linked : linkedChannels)
+        if (Channel* channel = linked.Get()) live.push_back(channel);
+    return live;
 }
 
 bool ChannelAnimation::FinishedLoading() const {

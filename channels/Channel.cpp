@@ -185,7 +185,8 @@ void Channel::LinkAnimations() {
 void Channel::Link(ChannelAnimation* animation) {
     if (!animation) return;
     auto& linked = animation->linkedChannels;
-    if (std::find(linked.begin(), linked.end(), this) == linked.end()) linked.push_back(this);
+    if (std::find(linked.begin(), linked.end(), engine::Ref<Channel>(this)) == linked.end())
+        linked.emplace_back(this);
 }
 
 void Channel::UnlinkAnimations() {
@@ -211,7 +212,9 @@ void Channel::UnlinkFrom(ChannelAnimation* animation) {
 }
 
 void Channel::LeaveLinkedList(ChannelAnimation* animation) {
-    if (animation) std::erase(animation->linkedChannels, this);
+    if (animation)
+        std::erase_if(animation->linkedChannels,
+                      [this](const engine::Ref<Channel>& linked) { return !linked || linked.Get() == this; });
 }
 
 bool Channel::Save() const {

@@ -177,7 +177,6 @@ void ChannelController::DeleteChannel(Channel& channel) {
     if (!self) return;
     channel.UnlinkAnimations();
     SaveManager::DeleteChannel(channel);
-    self->view_.Forget(channel);
     std::erase_if(self->state_->loadedChannels,
                   [&channel](const auto& own) { return own.get() == &channel; });
     self->ReleaseUnshownRetired();

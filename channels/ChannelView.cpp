@@ -95,10 +95,6 @@ void ChannelView::OnDestroy() {
     running_.currentChannel = nullptr;
 }
 
-void ChannelView::Forget(const Channel& channel) {
-    if (running_.currentChannel == &channel) running_.currentChannel = nullptr;
-}
-
 // The channel arrows change the channel while one is open; the grid answers for the page arrows.
 void ChannelView::WireNavigation() {
     ArrowController::navigation.isChannelOpen = [] { return ChannelController::CurrentChannel() != nullptr; };
@@ -130,26 +126,27 @@ void ChannelView::Open(Channel* channel) {
     running_.host->StartRoutine(OpenChannelRoutine(channel));
 }
 
-engine::Routine ChannelView::OpenChannelRoutine(Channel* channel) {
+// The channel may be deleted at every wait; its Ref then reads null and IsPlaced says no.
+engine::Routine ChannelView::OpenChannelRoutine(engine::Ref<Channel> channel) {
     AppController::HideArrows();
     const engine::Ref<ChannelAnimation> banner = channel->BannerAnimationLink();
     AnimationController::ChangeCurrentAnimation(banner.Get());
     FinishViewTweens();
     if (engine::Node* view = channelView_.Get()) view->SetActive(true);
-    PlaceChannelObjects(TileCentre(channel));
+    PlaceChannelObjects(TileCentre(channel.Get()));
     AudioController::MuteBackgroundAudio(false);
     running_.host->StartRoutine(PlayOpenSoundsRoutine());
     co_await engine::WaitForSeconds(kOpenDelay);
     // The channel may have been deleted meanwhile: the opening then turns back to the grid.
-    if (!ChannelController::IsPlaced(channel)) {
+    if (!ChannelController::IsPlaced(channel.Get())) {
         co_await CloseChannelRoutine(kCloseSeconds, false);
         co_return;
     }
 
-    CameraController::ZoomIn(glm::vec3(TileCentre(channel), 0), kZoomSeconds);
+    CameraController::ZoomIn(glm::vec3(TileCentre(channel.Get()), 0), kZoomSeconds);
     if (engine::RectTransform* objects = channelObjects_.Get())
         KeepTween(engine::RectTweens::Scale(objects, kOpenChannelScale, kZoomSeconds), true);
-    if (engine::RectTransform* tile = TileRect(channel)) {
+    if (engine::RectTransform* tile = TileRect(channel.Get())) {
         const glm::vec3 scale = tile->LocalScale();
         KeepTween(engine::RectTweens::Scale(tile, {kOpenTileWidth, scale.y, scale.z}, kZoomSeconds), true);
     }
@@ -163,7 +160,7 @@ engine::Routine ChannelView::OpenChannelRoutine(Channel* channel) {
     co_await engine::WaitForSeconds(kOpenSettleSeconds);
 
     AnimationController::UnfreezeChannelTimer();
-    if (!ChannelController::IsPlaced(channel)) {
+    if (!ChannelController::IsPlaced(channel.Get())) {
         co_await CloseChannelRoutine(kCloseSeconds, false);
         co_return;
     }
@@ -185,7 +182,7 @@ void ChannelView::Close() {
 }
 
 engine::Routine ChannelView::CloseChannelRoutine(float duration, bool leaveSound) {
-    Channel* channel = running_.currentChannel;
+    Channel* channel = running_.currentChannel.Get();
     FinishViewTweens();
     HideChannelArrows();
     CameraController::ZoomOut(duration);
@@ -221,14 +218,14 @@ void ChannelView::Start() {
 }
 
 engine::Routine ChannelView::StartChannelRoutine() {
-    Channel* channel = running_.currentChannel;
+    const engine::Ref<Channel> channel = running_.currentChannel;
     FadeController::FadeIn(kStartFadeSeconds);
     co_await engine::WaitForSeconds(kStartCoveredSeconds);
     co_await CloseChannelRoutine(kStartCloseSeconds, false);
     // Closing gave the grid back; the launch still belongs to this transition.
     AppController::SetTransitioning(true);
     co_await engine::WaitForSeconds(kStartLaunchDelay);
-    if (ChannelController::IsPlaced(channel))
+    if (ChannelController::IsPlaced(channel.Get()))
         AndroidLinker::LaunchApp(*channel);
     else
         engine::Log::Warning(

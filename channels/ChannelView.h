@@ -64,10 +64,8 @@ public:
     void Start();
     // A channel arrow: the next (higher) or previous channel in reading order, wrapping around.
     void Change(bool higher);
-    // The open channel; null on the home grid.
-    Channel* Current() const { return running_.currentChannel; }
-    // The channel is going: the view no longer shows it.
-    void Forget(const Channel& channel);
+    // The open channel; null on the home grid, and once the open channel is deleted.
+    Channel* Current() const { return running_.currentChannel.Get(); }
 
     engine::Node* Root() const { return channelView_.Get(); }
     engine::RectTransform* ChannelObjects() const { return channelObjects_.Get(); }
@@ -87,7 +85,7 @@ private:
     void FinishViewTweens();
     void ShowChannelArrows();
     void HideChannelArrows();
-    engine::Routine OpenChannelRoutine(Channel* channel);
+    engine::Routine OpenChannelRoutine(engine::Ref<Channel> channel);
     engine::Routine PlayOpenSoundsRoutine();
     engine::Routine CloseChannelRoutine(float duration, bool leaveSound);
     engine::Routine StartChannelRoutine();
@@ -104,9 +102,10 @@ private:
     glm::vec3 defaultChannelScale_ = kDefaultChannelScale;
     // What a copy of the view does not take over: it starts with no host, nothing open and no tweens.
     struct Running {
-        // The owner, a behaviour that owns this view and stops the view's routines when it goes.
+        // The controller whose member this view is, from its Awake: it cannot outlive it, and the view's
+        // routines stop with it.
         engine::Behaviour* host = nullptr;
-        Channel* currentChannel = nullptr;
+        engine::Ref<Channel> currentChannel;
         // The running tweens: the zoom in or out of the banner area, the tile and the fades.
         std::vector<std::shared_ptr<engine::Tween>> viewTweens;
     };

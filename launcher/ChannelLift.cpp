@@ -62,7 +62,7 @@ void ChannelLift::OnDestroy() {
 }
 
 bool ChannelLift::RefusesLift() const {
-    return currentLiftingChannel_ || AppController::IsTransitioning() || Grid().IsChangingGrid() ||
+    return lifting_ || AppController::IsTransitioning() || Grid().IsChangingGrid() ||
            ChannelController::CurrentChannel() || PopupController::IsPopupOpen();
 }
 
@@ -70,6 +70,7 @@ void ChannelLift::Lift(AppHandler& appHandler) {
     Channel* channel = appHandler.GetChannel();
     if (!channel || RefusesLift()) return;
     currentLiftingChannel_ = channel;
+    lifting_ = true;
     channel->UnlinkAnimations();
     channel->appHandler = nullptr;
     engine::Node* tile = appHandler.GetNode();
@@ -111,8 +112,8 @@ void ChannelLift::PlaceLiftingImage(const Channel& channel) {
 }
 
 void ChannelLift::Update() {
-    if (!currentLiftingChannel_) return;
-    if (IsPointerReleased()) {
+    if (!lifting_) return;
+    if (!currentLiftingChannel_ || IsPointerReleased()) {
         LayDown();
         return;
     }
@@ -204,10 +205,13 @@ void ChannelLift::CheckChannelOverArrow(glm::vec2 position) {
 }
 
 void ChannelLift::LayDown() {
-    if (!currentLiftingChannel_) return;
-    Channel* channel = currentLiftingChannel_;
+    if (!lifting_) return;
+    lifting_ = false;
+    Channel* channel = currentLiftingChannel_.Get();
     currentLiftingChannel_ = nullptr;
-    if (isOverDelete_) {
+    if (!channel) {
+        engine::Log::Warning("ChannelLift: the lifted channel was deleted before it was laid down");
+    } else if (isOverDelete_) {
         ChannelController::DeleteChannel(*channel);
     } else {
         engine::RectTransform* image = engine::RectTransform::Of(liftingImage_.Get());

@@ -38,11 +38,11 @@ public:
     void Update();
     void OnDestroy();
 
-    bool IsLifting() const { return currentLiftingChannel_ != nullptr; }
+    bool IsLifting() const { return static_cast<bool>(currentLiftingChannel_); }
     void Lift(AppHandler& appHandler);
     void LayDown();
 
-    Channel* CurrentLiftingChannel() const { return currentLiftingChannel_; }
+    Channel* CurrentLiftingChannel() const { return currentLiftingChannel_.Get(); }
     engine::Node* LiftingImage() const { return liftingImage_.Get(); }
     engine::Node* DeleteButtonImage() const { return deleteButtonImage_.Get(); }
     bool IsOverDelete() const { return isOverDelete_; }
@@ -68,8 +68,11 @@ private:
     engine::Ref<engine::Node> deleteButtonImage_;
     engine::Ref<engine::CanvasGroup> deleteButtonGroup_;
     engine::Ref<engine::RectTransform> deleteButtonTransform_;
-    // Owned by the channel list, which lets no channel go while it is lifted.
-    Channel* currentLiftingChannel_ = nullptr;
+    // The channel list owns it, and may let it go while it is lifted (the lift then ends at once).
+    engine::Ref<Channel> currentLiftingChannel_;
+    // From the lift until the channel is laid down or gone: the picture, the covers and the delete area
+    // are up.
+    bool lifting_ = false;
     engine::Ref<engine::Node> liftingImage_;
     bool isOverDelete_ = false;
     bool isOverArrow_ = false;
@@ -77,7 +80,7 @@ private:
     float arrowTimer_ = 0;
     // What a copy does not take over: it starts with no grid and no running tweens.
     struct Running {
-        // The controller that owns this lift, from its Awake.
+        // The controller whose member this lift is, from its Awake: it cannot outlive it.
         AppController* grid = nullptr;
         std::shared_ptr<engine::Tween> deleteFade;
         std::shared_ptr<engine::Tween> deleteScale;

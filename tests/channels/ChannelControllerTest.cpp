@@ -563,7 +563,7 @@ TEST_F(ChannelCacheTest, ARefreshedPackageMovesTheChannelsOfItsOnlineIdentityToT
     EXPECT_EQ(sameFile->BannerAnimationLink(), fresh);
     EXPECT_EQ(sameIdentity->BannerAnimationLink(), fresh) << "matched by identity, not by file";
     EXPECT_EQ(otherIdentity->BannerAnimationLink(), other);
-    EXPECT_EQ(fresh->linkedChannels, (std::vector<Channel*>{sameFile, sameIdentity}));
+    EXPECT_EQ(fresh->LiveLinkedChannels(), (std::vector<Channel*>{sameFile, sameIdentity}));
     ChannelController::RefreshAnimation("banner_absent.zip", false);
     EXPECT_EQ(ChannelController::LoadedAnimations(CHANNELTYPE::BANNER).size(), 3u);
 }
@@ -700,8 +700,8 @@ TEST_F(ChannelCacheTest, ANewChannelIsLinkedSavedAndPlacedAndCountsAsUsed) {
     EXPECT_NE(created->appHandler.Get(), nullptr);
     EXPECT_TRUE(
         fs::exists(SaveManager::SAVE_FOLDER_CHANNELS / "channel_com.example.mail_1700000000000.json"));
-    EXPECT_EQ(icon->linkedChannels, std::vector<Channel*>{created});
-    EXPECT_EQ(banner->linkedChannels, std::vector<Channel*>{created});
+    EXPECT_EQ(icon->LiveLinkedChannels(), std::vector<Channel*>{created});
+    EXPECT_EQ(banner->LiveLinkedChannels(), std::vector<Channel*>{created});
 
     Channel* second = Place("Maps", 0, 0, 0, "banner_sea_1.zip");
     ASSERT_NE(second, nullptr);

@@ -205,6 +205,39 @@ TEST_F(LiftChannelTest, AChannelHeldOnTheRightArrowTurnsPagesUntilTheLastAndLand
     EXPECT_EQ(ReadFile(FileOf(*channel)).value("gridNumber", -1), 3);
 }
 
+// The channel list may let a lifted channel go (the settings delete channels): the lift ends at once, lays
+// nothing down and saves nothing, and the next lift works.
+TEST_F(LiftChannelTest, AChannelDeletedWhileLiftedEndsTheLiftAndStaysDeleted) {
+    engine::LogCapture log;
+    Channel* doomed = Place("Radio", 0, 1, 0);
+    Channel* other = Place("Notes", 0, 0, 0);
+    ASSERT_NE(doomed, nullptr);
+    ASSERT_NE(other, nullptr);
+    const std::filesystem::path file = FileOf(*doomed);
+    Lift(CellOf(0, 1, 0));
+    ASSERT_TRUE(AppController::IsLiftingChannel());
+    StepSeconds(0.35);
+
+    ChannelController::DeleteChannel(*doomed);
+    EXPECT_FALSE(AppController::IsLiftingChannel());
+    EXPECT_EQ(Grid().Lift().CurrentLiftingChannel(), nullptr);
+    CarryTo(CellOf(0, 1, 2));
+    Release(CellOf(0, 1, 2));
+    StepSeconds(0.35);
+    EXPECT_TRUE(log.Contains("deleted before it was laid down"));
+    EXPECT_EQ(Grid().Lift().LiftingImage(), nullptr);
+    EXPECT_FLOAT_EQ(DeleteAlpha(), 0);
+    EXPECT_FLOAT_EQ(CoverAlpha(*other), 0);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(ChannelController::LoadedChannels().size(), 1u);
+    EXPECT_NE(Grid().GridContent(0)->Child(1)->GetComponent<EmptyAppHandler>(), nullptr)
+        << "its cell is free";
+    EXPECT_NE(Grid().GridContent(0)->Child(5)->GetComponent<EmptyAppHandler>(), nullptr) << "nothing landed";
+
+    Lift(CellOf(0, 0, 0));
+    EXPECT_EQ(Grid().Lift().CurrentLiftingChannel(), other) << "the blocker is gone";
+}
+
 TEST_F(LiftChannelTest, NoLiftWhilePagesTurnOrAPopupIsUp) {
     Channel* channel = Place("News", 0, 1, 0);
     ASSERT_NE(channel, nullptr);
