@@ -23,7 +23,7 @@ class ChannelAnimation;
 // lives from SetupChannel to DeleteChannel, an animation from its load until it is dropped from the
 // cache and no placed channel shows it any more. An animation is known by its package file name: "icon_..."
 // in the icon list, anything else in the banner list; temporary previews carry "temp_" and are compared with
-// every "temp_" removed. Its view runs the open channel; the packages on disk are PackageFiles'.
+// every "temp_" removed. Its ChannelView runs the open channel; PackageFiles reads the packages on disk.
 class ChannelController : public engine::ComponentOf<ChannelController, engine::Behaviour> {
 public:
     static constexpr const char* kTypeName = "ChannelController";

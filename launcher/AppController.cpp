@@ -77,6 +77,7 @@ void AppController::Awake() {
     if (!scrollRect_) engine::Log::Error("AppController has no scroll view for its pages");
     SetUpDisplay();
     SetUpScreens();
+    lift_.Awake(*this);
     WireArrows();
     WireSwipes();
 }
@@ -150,7 +151,6 @@ void AppController::SetUpScreens() {
     if (engine::Node* warning = warningView_.Get()) warning->SetActive(true);
     if (engine::RectTransform* canvas = gameCanvas_.Get())
         canvas->SetSizeDelta({engine::Screen::kDesignWidth, CameraController::GetFixedHeight()});
-    lift_.Awake(*this);
 }
 
 void AppController::ShowVersion() {
