@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "animations/AnimationController.h"
@@ -17,6 +16,7 @@
 #include "channels/Channel.h"
 #include "channels/ChannelController.h"
 #include "channels/SaveMedia.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/media/GifDecoder.h"
@@ -69,14 +69,6 @@ bool WriteText(const std::filesystem::path& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << text;
     return static_cast<bool>(file.flush());
-}
-
-std::optional<std::string> ReadText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -305,7 +297,7 @@ std::unique_ptr<AnimatedImage> AnimatedImage::DeepClone(const std::filesystem::p
     if (text && !WriteText(file, *text)) engine::Log::Error("Unable to write " + file.string());
 
     engine::Log::Info("Deep cloning " + DocumentName() + ": Deserializing...");
-    const auto storedText = ReadText(file);
+    const auto storedText = engine::ReadWholeFile(file);
     if (!storedText) {
         engine::Log::Error("Unable to read " + file.string());
         return nullptr;

@@ -132,7 +132,7 @@ private:
                                                 const Channel::AnimationLookup& lookup);
     static std::unique_ptr<Channel> ReadChannelCaught(const std::filesystem::path& path,
                                                       const Channel::AnimationLookup& lookup);
-    engine::Routine _LoadAllChannels();
+    engine::Routine LoadAllChannelsRoutine();
     void AskToRestart();
     void FinishChannelsLoad(std::vector<std::unique_ptr<Channel>> channels);
     void CancelLoading();

@@ -1,14 +1,13 @@
 #include "engine/core/Prefs.h"
 
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -103,13 +102,10 @@ void Prefs::Open(const std::filesystem::path& file) {
     store.file = file;
     store.values.clear();
     store.readFromFile = false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return;
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!Parse(text.str(), store.values)) {
+    const auto text = ReadWholeFile(file);
+    if (!text) return;
+    if (!Parse(*text, store.values)) {
         store.values.clear();
-        in.close();
         MoveAside(file);
         return;
     }

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/media/GifLzwDecoder.h"
 
@@ -284,15 +283,14 @@ GifAnimation GifDecoder::Decode(std::string_view bytes) {
 }
 
 GifAnimation GifDecoder::Load(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) {
         Log::Error("Could not read the GIF " + path.string());
         GifAnimation unread;
         unread.problem = "the file " + path.string() + " cannot be read";
         return unread;
     }
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return DecodeNamed(bytes, path.string());
+    return DecodeNamed(*bytes, path.string());
 }
 
 }  // namespace engine

@@ -7,12 +7,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 
@@ -141,13 +140,12 @@ std::shared_ptr<Texture> Texture::Decode(std::string_view bytes) {
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) {
         Log::Error("Could not read the picture " + path.string());
         return nullptr;
     }
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    auto texture = DecodeNamed(bytes, path.string());
+    auto texture = DecodeNamed(*bytes, path.string());
     if (texture) texture->SetName(path.stem().string());
     return texture;
 }

@@ -10,6 +10,7 @@
 #include "animations/AnimationController.h"
 #include "animations/AnimationHolder.h"
 #include "animations/MovementAnimation.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/media/Texture.h"
 #include "engine/playback/VideoPlayer.h"
@@ -339,8 +340,7 @@ TEST_F(PlaybackMediaTest, SoundIsSavedUnderTheAudioNameWithItsExtension) {
     banner.audioPath = (dataDir / "picked.ogg").string();
     testsupport::TempDir work;
     ASSERT_TRUE(banner.SaveAudio(work.Path()));
-    std::ifstream copied(work / "audio.ogg", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "ogg bytes");
+    EXPECT_EQ(engine::ReadWholeFile(work / "audio.ogg"), "ogg bytes");
 }
 
 TEST(ChannelAnimationFirstSetup, NamesTheDocumentAfterItsKindAndStampsIt) {

@@ -399,16 +399,16 @@ TEST_F(ChannelLinkTest, ResolvedChannelsAppearInTheLinkedListsOnceAndLeaveThem) 
         channel->ResolveAnimations(Lookup());
     }
     second.LinkAnimations();
-    EXPECT_EQ(sun.linkedChannels, (std::vector<Channel*>{first.get(), &second}));
+    EXPECT_EQ(sun.LiveLinkedChannels(), (std::vector<Channel*>{first.get(), &second}));
 
     second.UnlinkAnimations();
-    EXPECT_EQ(sun.linkedChannels, std::vector<Channel*>{first.get()});
+    EXPECT_EQ(sun.LiveLinkedChannels(), std::vector<Channel*>{first.get()});
     EXPECT_EQ(second.IconAnimationLink(), &sun) << "kept, to be linked again";
     second.LinkAnimations();
-    EXPECT_EQ(sun.linkedChannels, (std::vector<Channel*>{first.get(), &second}));
+    EXPECT_EQ(sun.LiveLinkedChannels(), (std::vector<Channel*>{first.get(), &second}));
 
     first.reset();
-    EXPECT_EQ(sun.linkedChannels, std::vector<Channel*>{&second});
+    EXPECT_EQ(sun.LiveLinkedChannels(), std::vector<Channel*>{&second});
     second.SetIconAnimation(std::nullopt);
     EXPECT_TRUE(sun.linkedChannels.empty());
 }

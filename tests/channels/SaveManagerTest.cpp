@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,6 +14,8 @@
 #include "channels/AppInfo.h"
 #include "channels/Channel.h"
 #include "channels/ZipPackage.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/media/Texture.h"
@@ -36,8 +37,7 @@ void WriteText(const fs::path& path, const std::string& text) {
 }
 
 std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return engine::ReadWholeFile(path).value_or("");
 }
 
 std::set<std::string> FileNames(const fs::path& folder) {
