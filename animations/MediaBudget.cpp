@@ -27,7 +27,7 @@ std::string Megabytes(std::size_t bytes) {
 }  // namespace
 
 std::optional<engine::MediaHeader> MediaBudget::ReadLayerHeader(const AnimatedImage& layer,
-                                                                 const std::filesystem::path& extracted) {
+                                                                const std::filesystem::path& extracted) {
     if (layer.isIcon || !layer.imageName) return std::nullopt;
     const std::filesystem::path media = extracted / *layer.imageName;
     std::error_code error;
@@ -46,8 +46,8 @@ std::optional<std::string> MediaBudget::Exceeded(const ChannelAnimation& animati
         if (!header || !header->Decodable()) continue;
         total += header->decodedBytes;
         if (total > kMaxBytes)
-            return "its media would take more than " + Megabytes(kMaxBytes) + " decoded (" + Megabytes(total) +
-                   " by the layer " + *layer->imageName + ")";
+            return "its media would take more than " + Megabytes(kMaxBytes) + " decoded (" +
+                   Megabytes(total) + " by the layer " + *layer->imageName + ")";
     }
     return std::nullopt;
 }

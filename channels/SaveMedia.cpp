@@ -39,7 +39,8 @@ bool WritePicture(const AnimatedImage& layer, const fs::path& target) {
     if (layer.IsPictureAsRead() && fs::is_regular_file(layer.picturePath, error))
         return CopySourceFile(layer.picturePath, target);
     if (layer.IsPictureAsRead())
-        engine::Log::Warning("The picture file " + layer.picturePath + " is gone; saving the picture as shown");
+        engine::Log::Warning("The picture file " + layer.picturePath +
+                             " is gone; saving the picture as shown");
     return layer.image->SavePng(target);
 }
 

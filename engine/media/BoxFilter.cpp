@@ -35,7 +35,8 @@ std::size_t BoxFilter::WorkingBytes(int sourceWidth, int sourceHeight, int facto
 
 std::size_t BoxFilter::SumIndex(int outputX, int outputY) const {
     const int row = rowsInOrder_ ? 0 : outputY;
-    return (static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(outputX)) *
+    return (static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) +
+            static_cast<std::size_t>(outputX)) *
            4;
 }
 
@@ -72,7 +73,10 @@ void BoxFilter::FlushBand() {
                                      4];
         const unsigned alpha = sum[3];
         for (int channel = 0; channel < 3; ++channel)
-            out[channel] = alpha == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (sum[channel] * 255u + alpha / 2) / alpha));
+            out[channel] =
+                alpha == 0
+                    ? 0
+                    : static_cast<std::uint8_t>(std::min(255u, (sum[channel] * 255u + alpha / 2) / alpha));
         out[3] = static_cast<std::uint8_t>((alpha + count / 2) / count);
         std::fill(sum, sum + 4, std::uint16_t{0});
     }

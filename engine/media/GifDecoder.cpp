@@ -223,7 +223,8 @@ private:
         if (visible.width == 0 || visible.height == 0) return;
         const auto rows = RowOrder(rect.height, interlaced);
         const auto frameWidth = static_cast<std::size_t>(rect.width);
-        const std::size_t needed = frameWidth * static_cast<std::size_t>(interlaced ? rect.height : visible.height);
+        const std::size_t needed =
+            frameWidth * static_cast<std::size_t>(interlaced ? rect.height : visible.height);
         std::size_t next = 0;
         GifLzwDecoder::Expand(data, minCodeSize, needed, [&](const std::uint8_t* indices, std::size_t count) {
             for (std::size_t i = 0; i < count;) {
@@ -233,7 +234,8 @@ private:
                 if (row < visible.height) {
                     const std::size_t end = std::min(column + inRow, static_cast<std::size_t>(visible.width));
                     for (std::size_t x = column; x < end; ++x)
-                        Paint(rect.left + static_cast<int>(x), rect.top + row, indices[i + x - column], palette);
+                        Paint(rect.left + static_cast<int>(x), rect.top + row, indices[i + x - column],
+                              palette);
                 }
                 i += inRow;
                 next += inRow;
@@ -304,7 +306,8 @@ public:
         auto width = in_.Word();
         auto height = in_.Word();
         auto flags = in_.Byte();
-        if (!signature || (*signature != "GIF87a" && *signature != "GIF89a")) return Refused("not a GIF file");
+        if (!signature || (*signature != "GIF87a" && *signature != "GIF89a"))
+            return Refused("not a GIF file");
         if (!width || !height || !flags || !in_.Take(2)) return Refused("the header is cut short");
         if (*width <= 0 || *height <= 0 || *width > kMaxSide || *height > kMaxSide)
             return Refused("the picture size " + std::to_string(*width) + "x" + std::to_string(*height) +

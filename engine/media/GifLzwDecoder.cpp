@@ -33,7 +33,6 @@ private:
     int bitCount_ = 0;
 };
 
-
 // Collects indices and hands them on a table's worth at a time.
 class RunBuffer {
 public:

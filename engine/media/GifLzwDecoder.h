@@ -16,7 +16,8 @@ public:
     // data: the image's sub-blocks joined; minCodeSize: the byte before them. Hands at most pixelCount
     // indices to sink, fewer when the data ends early or turns out corrupt (what came before stays
     // usable), and gives how many it handed over. Holds no more than one table's worth of indices.
-    static std::size_t Expand(std::string_view data, int minCodeSize, std::size_t pixelCount, const Sink& sink);
+    static std::size_t Expand(std::string_view data, int minCodeSize, std::size_t pixelCount,
+                              const Sink& sink);
 };
 
 }  // namespace engine

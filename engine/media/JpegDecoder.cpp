@@ -88,8 +88,10 @@ Plan PlanFor(const Declared& declared) {
         plan.workingBytes = scaled;
     } else {
         plan.decodedBytes = static_cast<std::size_t>(BoxFilter::ShrunkSide(plan.scaledWidth, plan.factor)) *
-                            static_cast<std::size_t>(BoxFilter::ShrunkSide(plan.scaledHeight, plan.factor)) * 4;
-        plan.workingBytes = scaled + BoxFilter::WorkingBytes(plan.scaledWidth, plan.scaledHeight, plan.factor, true);
+                            static_cast<std::size_t>(BoxFilter::ShrunkSide(plan.scaledHeight, plan.factor)) *
+                            4;
+        plan.workingBytes =
+            scaled + BoxFilter::WorkingBytes(plan.scaledWidth, plan.scaledHeight, plan.factor, true);
     }
     return plan;
 }
@@ -140,7 +142,8 @@ std::vector<std::uint8_t> Shrunk(const std::vector<std::uint8_t>& pixels, const 
 
 bool JpegDecoder::IsJpeg(std::string_view bytes) {
     return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == kMarker &&
-           static_cast<unsigned char>(bytes[1]) == kStartOfImage && static_cast<unsigned char>(bytes[2]) == kMarker;
+           static_cast<unsigned char>(bytes[1]) == kStartOfImage &&
+           static_cast<unsigned char>(bytes[2]) == kMarker;
 }
 
 bool JpegDecoder::HasAdobeSegment(std::string_view bytes) {
@@ -154,8 +157,9 @@ bool JpegDecoder::HasAdobeSegment(std::string_view bytes) {
             continue;
         }
         if (marker == kStartOfScan) return false;
-        const std::size_t length = (static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
-                                   static_cast<unsigned char>(bytes[at + 3]);
+        const std::size_t length =
+            (static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+            static_cast<unsigned char>(bytes[at + 3]);
         if (length < 2) return false;
         if (marker == kAdobeSegment && bytes.substr(at + 4, kAdobeName.size()) == kAdobeName &&
             length >= 2 + kAdobeName.size())
@@ -203,7 +207,8 @@ std::shared_ptr<Texture> JpegDecoder::Decode(std::string_view bytes, std::string
     auto texture = plan.factor == 1
                        ? Texture::FromPixels(plan.scaledWidth, plan.scaledHeight, std::move(pixels))
                        : Texture::FromPixels(BoxFilter::ShrunkSide(plan.scaledWidth, plan.factor),
-                                             BoxFilter::ShrunkSide(plan.scaledHeight, plan.factor), Shrunk(pixels, plan));
+                                             BoxFilter::ShrunkSide(plan.scaledHeight, plan.factor),
+                                             Shrunk(pixels, plan));
     if (texture) texture->SetDeclaredSize(declared.width, declared.height);
     return texture;
 }

@@ -77,7 +77,8 @@ std::string OpenHeader(const SpngContext& context, std::string_view bytes, spng_
     spng_set_crc_action(context.Get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
     if (int code = spng_set_png_buffer(context.Get(), bytes.data(), bytes.size())) return SpngProblem(code);
     if (int code = spng_get_ihdr(context.Get(), &header)) {
-        if (code == SPNG_EWIDTH || code == SPNG_EHEIGHT || code == SPNG_EUSER_WIDTH || code == SPNG_EUSER_HEIGHT)
+        if (code == SPNG_EWIDTH || code == SPNG_EHEIGHT || code == SPNG_EUSER_WIDTH ||
+            code == SPNG_EUSER_HEIGHT)
             return "its size is larger than " + std::to_string(kMaxDeclaredSide) + " pixels on a side";
         return SpngProblem(code);
     }
@@ -110,7 +111,8 @@ std::string DecodeShrunk(spng_ctx* context, BoxFilter& filter, std::size_t rowBy
         if (code == 0) code = spng_decode_row(context, row.data(), rowBytes);
         if (code != 0 && code != SPNG_EOI) return SpngProblem(code);
         const auto pass = static_cast<std::size_t>(interlaced ? info.pass : 6);
-        filter.AddRow(static_cast<int>(info.row_num), row.data(), kPassFirstColumn[pass], kPassColumnStep[pass]);
+        filter.AddRow(static_cast<int>(info.row_num), row.data(), kPassFirstColumn[pass],
+                      kPassColumnStep[pass]);
         if (code == SPNG_EOI) return {};
     }
 }
@@ -168,7 +170,7 @@ std::shared_ptr<Texture> PngCodec::Decode(std::string_view bytes, std::string& p
 }
 
 std::string PngCodec::Encode(int width, int height, const std::vector<std::uint8_t>& rgba,
-                               std::string& problem) {
+                             std::string& problem) {
     SpngContext context(SPNG_CTX_ENCODER);
     if (!context.Get()) {
         problem = "out of memory";

@@ -11,8 +11,8 @@ namespace engine {
 
 class Texture;
 
-// PNG through libspng. Decoding is bounded: the header is read first, a picture larger than the media limit on a
-// side is decoded row by row into a box filter (never held at full size), and chunk sizes are capped.
+// PNG through libspng. Decoding is bounded: the header is read first, a picture larger than the media limit
+// on a side is decoded row by row into a box filter (never held at full size), and chunk sizes are capped.
 // Transparent colours (tRNS) of grey and colour pictures become alpha. Safe on any thread.
 class PngCodec {
 public:

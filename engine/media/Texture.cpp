@@ -41,7 +41,11 @@ std::uint8_t ChannelByte(float value) {
 }  // namespace
 
 Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba)
-    : width_(width), height_(height), declaredWidth_(width), declaredHeight_(height), pixels_(std::move(rgba)) {}
+    : width_(width),
+      height_(height),
+      declaredWidth_(width),
+      declaredHeight_(height),
+      pixels_(std::move(rgba)) {}
 
 Texture::~Texture() {
     Release(gpu_);

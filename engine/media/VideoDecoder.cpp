@@ -233,8 +233,8 @@ MediaHeader VideoDecoder::ReadHeader(const std::string& path) {
     if (header.Decodable() && (header.width <= 0 || header.height <= 0))
         header.problem = "it holds no video with a size";
     if (header.Decodable())
-        header.decodedBytes =
-            static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height) * 4 * kHeldFrames;
+        header.decodedBytes = static_cast<std::size_t>(header.width) *
+                              static_cast<std::size_t>(header.height) * 4 * kHeldFrames;
     return header;
 }
 

@@ -48,8 +48,8 @@ public:
         }
         uLongf size = compressBound(static_cast<uLong>(raw.size()));
         std::string compressed(size, '\0');
-        compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-                  static_cast<uLong>(raw.size()), 6);
+        compress2(reinterpret_cast<Bytef*>(compressed.data()), &size,
+                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 6);
         compressed.resize(size);
         std::string bytes = Header(png.width, png.height, png.colourType, png.bitDepth, png.interlaced);
         for (const Chunk& chunk : png.extra) bytes += ChunkBytes(chunk.type, chunk.data);
@@ -61,7 +61,8 @@ public:
     static std::string PngHeaderOnly(int width, int height) { return Header(width, height, 6, 8, false); }
 
     // A colour JPEG (4:4:4) of the picture rgb(x, y).
-    static std::string Jpeg(int width, int height, const std::function<std::array<std::uint8_t, 3>(int, int)>& rgb) {
+    static std::string Jpeg(int width, int height,
+                            const std::function<std::array<std::uint8_t, 3>(int, int)>& rgb) {
         std::vector<std::uint8_t> pixels;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -154,7 +155,8 @@ private:
 
     static std::string ChunkBytes(const std::string& type, const std::string& data) {
         const std::string body = type + data;
-        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+        const auto crc =
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
         return Word(static_cast<std::uint32_t>(data.size())) + body + Word(static_cast<std::uint32_t>(crc));
     }
 };
