@@ -139,8 +139,8 @@ std::shared_ptr<engine::Texture> AnimatedImage::GetThumbnail() const {
 }
 
 bool AnimatedImage::IsPictureAsRead() const {
-    return image && !picturePath.empty() && pictureAsRead.lock() == image &&
-           (image == AnimationController::MissingDefaultTexture() || image->PixelRevision() == 0);
+    if (picturePath.empty() || pictureAsRead.lock() != image) return false;
+    return !image || image == AnimationController::MissingDefaultTexture() || image->PixelRevision() == 0;
 }
 
 bool AnimatedImage::IsIconLayer() const {

@@ -31,16 +31,15 @@ bool CopySourceFile(const std::string& source, const fs::path& target) {
 // A picture nobody changed goes back as the bytes it was read from: one decoded scaled down keeps its
 // full size, and one that could not be decoded is kept as the user had it.
 bool WritePicture(const AnimatedImage& layer, const fs::path& target) {
+    std::error_code error;
+    if (layer.IsPictureAsRead() && fs::is_regular_file(layer.picturePath, error))
+        return CopySourceFile(layer.picturePath, target);
     if (!layer.image) {
         engine::Log::Error("Layer " + target.filename().string() + " has no picture to save");
         return false;
     }
-    std::error_code error;
-    if (layer.IsPictureAsRead() && fs::is_regular_file(layer.picturePath, error))
-        return CopySourceFile(layer.picturePath, target);
     if (layer.IsPictureAsRead())
-        engine::Log::Warning("The picture file " + layer.picturePath +
-                             " is gone; saving the picture as shown");
+        engine::Log::Warning("The picture file " + layer.picturePath + " is gone; saving the picture as shown");
     return layer.image->SavePng(target);
 }
 
