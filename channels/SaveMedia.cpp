@@ -39,7 +39,8 @@ bool WritePicture(const AnimatedImage& layer, const fs::path& target) {
         return false;
     }
     if (layer.IsPictureAsRead())
-        engine::Log::Warning("The picture file " + layer.picturePath + " is gone; saving the picture as shown");
+        engine::Log::Warning("The picture file " + layer.picturePath +
+                             " is gone; saving the picture as shown");
     return layer.image->SavePng(target);
 }
 

@@ -202,7 +202,8 @@ TEST_F(LoadAllChannelsTest, APackagePastTheMediaBudgetIsRefusedAndTheOtherChanne
         document.AddImage(std::move(layer));
     }
     entries.insert(entries.begin(), {"animation.json", *quilby::SerializeChannelAnimation(document)});
-    testsupport::ZipFiles::Write(quilby::SaveManager::SAVE_FOLDER_ANIMATIONS_ICONS / "icon_huge_1.zip", entries);
+    testsupport::ZipFiles::Write(quilby::SaveManager::SAVE_FOLDER_ANIMATIONS_ICONS / "icon_huge_1.zip",
+                                 entries);
     WritePackage("icon_good_1.zip", {"good.png"});
     WriteChannel("huge", 0, 0, 0, "icon_huge_1.zip");
     WriteChannel("good", 0, 1, 0, "icon_good_1.zip");
@@ -212,7 +213,8 @@ TEST_F(LoadAllChannelsTest, APackagePastTheMediaBudgetIsRefusedAndTheOtherChanne
     ASSERT_TRUE(StepUntil([this] { return LoadingEnded(); }));
     EXPECT_TRUE(log.Contains("Showing popup! popup.cantloadchannel"));
     EXPECT_TRUE(PopupController::IsPopupOpen());
-    EXPECT_TRUE(AnyLineHas(ErrorLines(log), "icon_huge_1.zip is refused: its media would take more than 256 MB"));
+    EXPECT_TRUE(
+        AnyLineHas(ErrorLines(log), "icon_huge_1.zip is refused: its media would take more than 256 MB"));
     EXPECT_EQ(quilby::TextController::GetTranslation("popup.cantloadchannel"), "Unable to load channel!");
     ASSERT_EQ(ChannelController::LoadedChannels().size(), 2u);
     for (const auto& channel : ChannelController::LoadedChannels()) {

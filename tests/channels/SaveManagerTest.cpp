@@ -209,9 +209,14 @@ TEST_F(SaveAnimationTest, UnchangedPicturesAreSavedAsTheBytesTheyWereReadFrom) {
     MediaPictureWriter::Png wide;
     wide.width = 8200;
     wide.height = 2;
-    wide.pixel = [](int x, int) { return MediaPictureWriter::Samples{static_cast<std::uint8_t>(x), 9, 9, 255}; };
+    wide.pixel = [](int x, int) {
+        return MediaPictureWriter::Samples{static_cast<std::uint8_t>(x), 9, 9, 255};
+    };
     const std::map<std::string, std::string> originals = {
-        {"photo.jpg", MediaPictureWriter::Jpeg(8, 8, [](int, int) { return std::array<std::uint8_t, 3>{9, 99, 199}; })},
+        {"photo.jpg", MediaPictureWriter::Jpeg(8, 8,
+                                               [](int, int) {
+                                                   return std::array<std::uint8_t, 3>{9, 99, 199};
+                                               })},
         {"wide.png", MediaPictureWriter::PngBytes(wide)},
         {"broken.png", "not a picture at all"},
         {"edited.png", engine::Texture::Solid(2, 2, {1, 1, 1, 1})->EncodePng()}};
