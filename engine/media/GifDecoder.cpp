@@ -183,7 +183,7 @@ private:
         if (!data) return false;
 
         const bool interlaced = (*flags & 0x40) != 0;
-        // Only what lies on the logical screen is ever drawn, held or decoded.
+        // Only what lies on the logical screen is ever drawn or held, whatever size the frame declares.
         const ImageRect visible = Clip(rect);
         const std::vector<std::uint8_t> before =
             control_.disposal == Disposal::RestorePrevious ? canvas_ : std::vector<std::uint8_t>{};
@@ -217,7 +217,7 @@ private:
     }
 
     // Expands the image's indices onto the canvas; indices outside the visible part are skipped a row
-    // piece at a time, and rows stored after the last visible one are never expanded.
+    // piece at a time, and in a plain image the rows below the screen are never expanded.
     void Draw(const ImageRect& rect, const ImageRect& visible, std::string_view data, int minCodeSize,
               bool interlaced, const Palette& palette) {
         if (visible.width == 0 || visible.height == 0) return;
