@@ -21,6 +21,7 @@
 #include "engine/core/Node.h"
 #include "engine/media/GifDecoder.h"
 #include "engine/media/Texture.h"
+#include "engine/media/VideoDecoder.h"
 #include "engine/playback/VideoPlayer.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -98,9 +99,11 @@ void AnimatedImage::SetupImage(const std::filesystem::path& extracted) {
     if (isVideo || isGif) videoPath = media.string();
     if (isGif) LoadGif();
     if (!isVideo && !isGif) {
-        // Texture::Load has logged why a picture cannot be read.
+        // Texture::Load has logged why a picture cannot be read; its file is still saved back as it is.
         image = engine::Texture::Load(media);
         if (!image) image = AnimationController::MissingDefaultTexture();
+        picturePath = media.string();
+        pictureAsRead = image;
     }
     finishedLoading = true;
 }
@@ -125,6 +128,11 @@ std::shared_ptr<engine::Texture> AnimatedImage::GetThumbnail() const {
     if (isVideo) return AnimationController::VideoDefaultTexture();
     if (HasGifFrames()) return gifFrames.front();
     return image;
+}
+
+bool AnimatedImage::IsPictureAsRead() const {
+    if (picturePath.empty() || pictureAsRead.lock() != image) return false;
+    return !image || image == AnimationController::MissingDefaultTexture() || image->PixelRevision() == 0;
 }
 
 bool AnimatedImage::IsIconLayer() const {
@@ -191,12 +199,22 @@ void AnimatedImage::Summon() {
             rect->SetLocalEulerAngles(initialLocalRotation);
         }
         ShowContent(*node);
+        // A video shows nothing until its first picture.
         if (auto* raw = node->GetComponent<engine::RawImage>())
-            raw->SetColor({glm::vec3(initialColor), fadingIn ? 0.0f : initialColor.a});
+            raw->SetColor({glm::vec3(initialColor), fadingIn || isVideo ? 0.0f : initialColor.a});
     }
 }
 
-void AnimatedImage::ShowContent(engine::Node& node) const {
+glm::vec2 AnimatedImage::VideoElementSize() {
+    if (!videoSize) {
+        const engine::MediaHeader header = engine::VideoDecoder::ReadHeader(videoPath);
+        videoSize = glm::ivec2(header.width, header.height);
+    }
+    if (videoSize->x <= 0 || videoSize->y <= 0) return {1, 1};
+    return glm::vec2(*videoSize);
+}
+
+void AnimatedImage::ShowContent(engine::Node& node) {
     auto* raw = node.GetComponent<engine::RawImage>();
     auto* rect = node.GetComponent<engine::RectTransform>();
     AnimationHolder* holder = node.GetComponent<AnimationHolder>();
@@ -207,6 +225,7 @@ void AnimatedImage::ShowContent(engine::Node& node) const {
             raw->SetTexture(std::move(icon));
         rect->SetSizeDelta({AnimationController::kAppIconSize, AnimationController::kAppIconSize});
     } else if (isVideo) {
+        rect->SetSizeDelta(VideoElementSize());
         if (engine::VideoPlayer* player = holder ? holder->video.Get() : nullptr) {
             player->SetPath(videoPath);
             player->SetLooping(!freezeLastFrame);
@@ -218,7 +237,7 @@ void AnimatedImage::ShowContent(engine::Node& node) const {
         rect->SetSizeDelta({first->Width(), first->Height()});
     } else if (image) {
         raw->SetTexture(image);
-        rect->SetSizeDelta({image->Width(), image->Height()});
+        rect->SetSizeDelta({image->DeclaredWidth(), image->DeclaredHeight()});
     }
 }
 
@@ -308,8 +327,14 @@ std::unique_ptr<AnimatedImage> AnimatedImage::DeepClone(const std::filesystem::p
     copy->decompPath = decompPath;
     copy->finishedLoading = finishedLoading;
     copy->videoPath = videoPath;
+    copy->videoSize = videoSize;
     if (image) {
         copy->image = image->Copy();
+        // The copy shows the same file's picture, and saves that file too.
+        if (IsPictureAsRead()) {
+            copy->picturePath = picturePath;
+            copy->pictureAsRead = copy->image;
+        }
     } else if (isGif) {
         copy->LoadGif();
     }

@@ -11,6 +11,7 @@
 #include "animations/AnimatedImage.h"
 #include "animations/AnimationJson.h"
 #include "animations/ChannelAnimation.h"
+#include "animations/MediaBudget.h"
 #include "channels/ChannelController.h"
 #include "channels/SaveMedia.h"
 #include "channels/ZipPackage.h"
@@ -41,6 +42,7 @@ namespace {
 constexpr const char* kAnimationEntry = "animation.json";
 constexpr const char* kOnlineInfoEntry = "onlineinfo.json";
 constexpr const char* kTempPrefix = "temp_";
+constexpr const char* kLoadFailedPopup = "popup.cantloadchannel";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -534,6 +536,11 @@ std::unique_ptr<ChannelAnimation> SaveManager::LoadChannelAnimation(const std::s
         return nullptr;
     }
     KeepPlainMediaNames(*animation, folder);
+    if (const auto overBudget = MediaBudget::Exceeded(*animation, folder)) {
+        engine::Log::Error("The animation package " + path.string() + " is refused: " + *overBudget);
+        engine::MainThread::Post([] { PopupController::ShowPopup(kLoadFailedPopup); });
+        return nullptr;
+    }
     animation->SetupImages(folder);
     animation->LoadAudio(folder);
     animation->importedFileName = path.filename().string();
