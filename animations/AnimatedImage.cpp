@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "animations/AnimationController.h"
@@ -17,10 +16,12 @@
 #include "channels/Channel.h"
 #include "channels/ChannelController.h"
 #include "channels/SaveMedia.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/media/GifDecoder.h"
 #include "engine/media/Texture.h"
+#include "engine/media/VideoDecoder.h"
 #include "engine/playback/VideoPlayer.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -71,14 +72,6 @@ bool WriteText(const std::filesystem::path& path, const std::string& text) {
     return static_cast<bool>(file.flush());
 }
 
-std::optional<std::string> ReadText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 // The display objects point back at the layer: they go with it.
@@ -106,9 +99,11 @@ void AnimatedImage::SetupImage(const std::filesystem::path& extracted) {
     if (isVideo || isGif) videoPath = media.string();
     if (isGif) LoadGif();
     if (!isVideo && !isGif) {
-        // Texture::Load has logged why a picture cannot be read.
+        // Texture::Load has logged why a picture cannot be read; its file is still saved back as it is.
         image = engine::Texture::Load(media);
         if (!image) image = AnimationController::MissingDefaultTexture();
+        picturePath = media.string();
+        pictureAsRead = image;
     }
     finishedLoading = true;
 }
@@ -133,6 +128,11 @@ std::shared_ptr<engine::Texture> AnimatedImage::GetThumbnail() const {
     if (isVideo) return AnimationController::VideoDefaultTexture();
     if (HasGifFrames()) return gifFrames.front();
     return image;
+}
+
+bool AnimatedImage::IsPictureAsRead() const {
+    if (picturePath.empty() || pictureAsRead.lock() != image) return false;
+    return !image || image == AnimationController::MissingDefaultTexture() || image->PixelRevision() == 0;
 }
 
 bool AnimatedImage::IsIconLayer() const {
@@ -199,12 +199,22 @@ void AnimatedImage::Summon() {
             rect->SetLocalEulerAngles(initialLocalRotation);
         }
         ShowContent(*node);
+        // A video shows nothing until its first picture.
         if (auto* raw = node->GetComponent<engine::RawImage>())
-            raw->SetColor({glm::vec3(initialColor), fadingIn ? 0.0f : initialColor.a});
+            raw->SetColor({glm::vec3(initialColor), fadingIn || isVideo ? 0.0f : initialColor.a});
     }
 }
 
-void AnimatedImage::ShowContent(engine::Node& node) const {
+glm::vec2 AnimatedImage::VideoElementSize() {
+    if (!videoSize) {
+        const engine::MediaHeader header = engine::VideoDecoder::ReadHeader(videoPath);
+        videoSize = glm::ivec2(header.width, header.height);
+    }
+    if (videoSize->x <= 0 || videoSize->y <= 0) return {1, 1};
+    return glm::vec2(*videoSize);
+}
+
+void AnimatedImage::ShowContent(engine::Node& node) {
     auto* raw = node.GetComponent<engine::RawImage>();
     auto* rect = node.GetComponent<engine::RectTransform>();
     AnimationHolder* holder = node.GetComponent<AnimationHolder>();
@@ -215,6 +225,7 @@ void AnimatedImage::ShowContent(engine::Node& node) const {
             raw->SetTexture(std::move(icon));
         rect->SetSizeDelta({AnimationController::kAppIconSize, AnimationController::kAppIconSize});
     } else if (isVideo) {
+        rect->SetSizeDelta(VideoElementSize());
         if (engine::VideoPlayer* player = holder ? holder->video.Get() : nullptr) {
             player->SetPath(videoPath);
             player->SetLooping(!freezeLastFrame);
@@ -226,7 +237,7 @@ void AnimatedImage::ShowContent(engine::Node& node) const {
         rect->SetSizeDelta({first->Width(), first->Height()});
     } else if (image) {
         raw->SetTexture(image);
-        rect->SetSizeDelta({image->Width(), image->Height()});
+        rect->SetSizeDelta({image->DeclaredWidth(), image->DeclaredHeight()});
     }
 }
 
@@ -305,7 +316,7 @@ std::unique_ptr<AnimatedImage> AnimatedImage::DeepClone(const std::filesystem::p
     if (text && !WriteText(file, *text)) engine::Log::Error("Unable to write " + file.string());
 
     engine::Log::Info("Deep cloning " + DocumentName() + ": Deserializing...");
-    const auto storedText = ReadText(file);
+    const auto storedText = engine::ReadWholeFile(file);
     if (!storedText) {
         engine::Log::Error("Unable to read " + file.string());
         return nullptr;
@@ -316,8 +327,14 @@ std::unique_ptr<AnimatedImage> AnimatedImage::DeepClone(const std::filesystem::p
     copy->decompPath = decompPath;
     copy->finishedLoading = finishedLoading;
     copy->videoPath = videoPath;
+    copy->videoSize = videoSize;
     if (image) {
         copy->image = image->Copy();
+        // The copy shows the same file's picture, and saves that file too.
+        if (IsPictureAsRead()) {
+            copy->picturePath = picturePath;
+            copy->pictureAsRead = copy->image;
+        }
     } else if (isGif) {
         copy->LoadGif();
     }

@@ -53,6 +53,9 @@ public:
     // What the editor shows for the layer: the video placeholder, a GIF's first frame, or the picture.
     std::shared_ptr<engine::Texture> GetThumbnail() const;
     bool HasGifFrames() const { return !gifFrames.empty(); }
+    // The still picture is the one decoded from picturePath (or its placeholder), unchanged: saving
+    // copies that file's bytes, so a picture decoded scaled down keeps its full size.
+    bool IsPictureAsRead() const;
 
     // One frame of playback: puts the layer on screen when its window begins, takes it off when it ends
     // (or the icon loop starts again, when it refreshes after the end), and steps its effects, GIF frames
@@ -118,13 +121,21 @@ public:
     float previousTime = -1;
     std::vector<std::shared_ptr<engine::Texture>> gifFrames;
     std::vector<float> gifFrameDelays;
+    // Runtime: the file the still picture was read from, and what it was read as.
+    std::string picturePath;
+    std::weak_ptr<engine::Texture> pictureAsRead;
+    // Runtime: a video's size as its file's header declares it, read when the layer is first summoned.
+    std::optional<glm::ivec2> videoSize;
 
 private:
     void ReleaseHolders();
     std::string DocumentName() const;
     bool IsIconLayer() const;
     void StepHolders(float time);
-    void ShowContent(engine::Node& node) const;
+    void ShowContent(engine::Node& node);
+    // The element of a video layer: the stream's declared size (the template's unit square when the file
+    // declares none).
+    glm::vec2 VideoElementSize();
     // A fade-in of this layer is inside its window now: the layer starts transparent.
     bool StartsFadingIn(float time) const;
 

@@ -23,13 +23,13 @@ void Animation::Update(float documentTime, const EffectHolders& holders) {
     } else if (isActive && !inTime) {
         Stop();
     }
-    if (isActive) _Update(holders);
+    if (isActive) UpdateEffect(holders);
 }
 
 void Animation::Start(const EffectHolders& holders) {
     isActive = true;
     try {
-        _Start(holders);
+        StartEffect(holders);
     } catch (const std::exception& error) {
         LogFailure(TypeName(), "start", error);
     }
@@ -38,7 +38,7 @@ void Animation::Start(const EffectHolders& holders) {
 void Animation::Stop() {
     isActive = false;
     try {
-        _Stop();
+        StopEffect();
     } catch (const std::exception& error) {
         LogFailure(TypeName(), "stop", error);
     }

@@ -72,9 +72,9 @@ public:
 
 protected:
     // May throw; Start and Stop catch and log.
-    virtual void _Start(const EffectHolders& holders) { (void)holders; }
-    virtual void _Stop() {}
-    virtual void _Update(const EffectHolders& holders) { (void)holders; }
+    virtual void StartEffect(const EffectHolders& holders) { (void)holders; }
+    virtual void StopEffect() {}
+    virtual void UpdateEffect(const EffectHolders& holders) { (void)holders; }
 
 private:
     engine::Lifetime lifetime_;

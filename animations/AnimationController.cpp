@@ -251,7 +251,7 @@ void AnimationController::CollectParents(const ChannelAnimation& animation,
     } else if (banner) {
         parents.push_back(channelParent_.Get());
     } else {
-        for (const Channel* channel : animation.linkedChannels) {
+        for (const Channel* channel : animation.LiveLinkedChannels()) {
             const AppHandler* tile = channel->appHandler.Get();
             parents.push_back(tile ? tile->IconImageHolder() : nullptr);
         }

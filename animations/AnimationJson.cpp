@@ -14,6 +14,16 @@ namespace {
 constexpr std::array<std::string_view, 2> kChannelTypeNames{ChannelTypeName(CHANNELTYPE::ICON),
                                                             ChannelTypeName(CHANNELTYPE::BANNER)};
 
+// A document past these bounds makes every frame slow, or never finishes loading: it is refused.
+constexpr std::size_t kMaxLayers = 256;
+constexpr std::size_t kMaxEffectsPerLayer = 64;
+
+void RequireAtMost(std::size_t count, std::size_t bound, const std::string& what) {
+    if (count > bound)
+        throw StoredFormError(what + " holds " + std::to_string(count) + ", more than the " +
+                              std::to_string(bound) + " allowed");
+}
+
 StoredJson WriteImage(const AnimatedImage& image) {
     StoredJson object = StoredJson::object();
     object["imageName"] = StringValue(image.imageName);
@@ -50,6 +60,7 @@ std::unique_ptr<AnimatedImage> ReadImage(const StoredJson& object, const std::st
     reader.Read("isGif", image->isGif);
     reader.Read("layer", image->layer);
     const auto effects = reader.Array("animationList");
+    RequireAtMost(effects.size(), kMaxEffectsPerLayer, what + ".animationList");
     for (size_t i = 0; i < effects.size(); ++i) {
         image->AddAnimation(ReadEffect(effects[i], what + ".animationList[" + std::to_string(i) + "]"));
     }
@@ -85,6 +96,7 @@ std::unique_ptr<ChannelAnimation> ReadDocument(const StoredJson& object) {
     auto animation = std::make_unique<ChannelAnimation>(type);
     reader.Read("name", animation->name);
     const auto images = reader.Array("images");
+    RequireAtMost(images.size(), kMaxLayers, "images");
     for (size_t i = 0; i < images.size(); ++i) {
         animation->images.push_back(ReadImage(images[i], "images[" + std::to_string(i) + "]"));
     }

@@ -13,7 +13,8 @@ namespace quilby {
 
 // The stored JSON forms of "animation.json", "imageclone.json" and "onlineinfo.json". Writing fails only
 // for an effect of a class that is not stored; reading fails on text that is not JSON, on a member of the
-// wrong kind and on an effect of an unknown "$type". Every failure is logged and gives nothing.
+// wrong kind, on an effect of an unknown "$type" and on a document of more than 256 layers or a layer of
+// more than 64 effects. Every failure is logged and gives nothing.
 
 std::optional<std::string> SerializeChannelAnimation(const ChannelAnimation& animation);
 // The layers' effects point at their layers at once; the document's own fix-up (back references to it,

@@ -190,10 +190,17 @@ bool ChannelAnimation::Save(bool asCopy) {
     requestedNewName.clear();
     if (renamed && oldPackage != GetCurrentFileName()) SaveManager::DeleteChannelAnimationFile(oldPackage);
     if (!asCopy) {
-        for (const Channel* channel : linkedChannels) channel->Save();
+        for (const Channel* channel : LiveLinkedChannels()) channel->Save();
     }
     importedFileName = GetCurrentFileName();
     return true;
+}
+
+std::vector<Channel*> ChannelAnimation::LiveLinkedChannels() const {
+    std::vector<Channel*> live;
+    for (const engine::Ref<Channel>& linked : linkedChannels)
+        if (Channel* channel = linked.Get()) live.push_back(channel);
+    return live;
 }
 
 bool ChannelAnimation::FinishedLoading() const {

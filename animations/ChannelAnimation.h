@@ -121,8 +121,11 @@ public:
     std::optional<OnlineInfo> onlineInfo;
     // Loaded from the download folder for a preview.
     bool isTemp = false;
-    // Not stored: the placed channels whose icon or banner this document is; the channels keep it.
-    std::vector<Channel*> linkedChannels;
+    // Not stored: the placed channels whose icon or banner this document is; the channels keep it. A
+    // channel leaves the list as it goes; one gone any other way reads null.
+    std::vector<engine::Ref<Channel>> linkedChannels;
+    // The channels of linkedChannels still there, in order.
+    std::vector<Channel*> LiveLinkedChannels() const;
 
 private:
     engine::Lifetime lifetime_;

@@ -7,7 +7,7 @@
 
 namespace quilby {
 
-void FadeInAnimation::_Start(const EffectHolders& holders) {
+void FadeInAnimation::StartEffect(const EffectHolders& holders) {
     const float alpha = TargetAlpha();
     for (const auto& holder : holders) {
         KeepTween(engine::RectTweens::Fade(&HolderGraphic(holder), alpha, GetDuration(false)));

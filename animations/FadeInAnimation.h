@@ -10,7 +10,7 @@ public:
     static constexpr const char* kTypeName = "FadeInAnimation";
 
 protected:
-    void _Start(const EffectHolders& holders) override;
+    void StartEffect(const EffectHolders& holders) override;
 
 private:
     // The layer's opacity, or opaque when the layer starts transparent.

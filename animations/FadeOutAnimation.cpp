@@ -5,7 +5,7 @@
 
 namespace quilby {
 
-void FadeOutAnimation::_Start(const EffectHolders& holders) {
+void FadeOutAnimation::StartEffect(const EffectHolders& holders) {
     for (const auto& holder : holders) {
         KeepTween(engine::RectTweens::Fade(&HolderGraphic(holder), 0, GetDuration(false)));
     }

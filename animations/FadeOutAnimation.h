@@ -10,7 +10,7 @@ public:
     static constexpr const char* kTypeName = "FadeOutAnimation";
 
 protected:
-    void _Start(const EffectHolders& holders) override;
+    void StartEffect(const EffectHolders& holders) override;
 };
 
 }  // namespace quilby

@@ -5,7 +5,7 @@
 
 namespace quilby {
 
-void MovementAnimation::_Start(const EffectHolders& holders) {
+void MovementAnimation::StartEffect(const EffectHolders& holders) {
     for (const auto& holder : holders) {
         KeepTween(engine::RectTweens::LocalMove(&HolderRect(holder), finalPosition, GetDuration(false)));
     }

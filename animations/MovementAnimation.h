@@ -16,7 +16,7 @@ public:
     glm::vec3 finalPosition{0, 0, 0};
 
 protected:
-    void _Start(const EffectHolders& holders) override;
+    void StartEffect(const EffectHolders& holders) override;
 };
 
 }  // namespace quilby

@@ -43,7 +43,7 @@ void OffsetCopyAnimation<Self, Component>::VisitFields(FieldVisitor& visitor) {
 }
 
 template <class Self, class Component>
-void OffsetCopyAnimation<Self, Component>::_Start(const EffectHolders& holders) {
+void OffsetCopyAnimation<Self, Component>::StartEffect(const EffectHolders& holders) {
     for (const auto& holder : holders) {
         auto& copy = EffectOn<Component>(holder);
         this->KeepTween(Grow(copy, color, direction, fillTime));
@@ -52,8 +52,8 @@ void OffsetCopyAnimation<Self, Component>::_Start(const EffectHolders& holders) 
 }
 
 template <class Self, class Component>
-void OffsetCopyAnimation<Self, Component>::_Stop() {
-    TweenAnimation::_Stop();
+void OffsetCopyAnimation<Self, Component>::StopEffect() {
+    TweenAnimation::StopEffect();
     for (const auto& copy : components) {
         if (copy) copy->SetEffectColor({0, 0, 0, 0});
     }

@@ -28,9 +28,9 @@ public:
     std::vector<engine::Ref<Component>> components;
 
 protected:
-    void _Start(const EffectHolders& holders) override;
+    void StartEffect(const EffectHolders& holders) override;
     // Completes the growth, then makes the copies transparent; they stay for the next start.
-    void _Stop() override;
+    void StopEffect() override;
 };
 
 }  // namespace quilby

@@ -8,7 +8,7 @@
 
 namespace quilby {
 
-void PathAnimation::_Start(const EffectHolders& holders) {
+void PathAnimation::StartEffect(const EffectHolders& holders) {
     if (!engine::TweenPath::AcceptsWaypointCount(pathType, positions.size()) ||
         (pathType == engine::PathType::CubicBezier && positions.empty())) {
         engine::Log::Warning("A cubic Bezier path takes its points in threes, not " +

@@ -23,7 +23,7 @@ public:
     static constexpr int kSamplesPerSegment = 10;
 
 protected:
-    void _Start(const EffectHolders& holders) override;
+    void StartEffect(const EffectHolders& holders) override;
 };
 
 }  // namespace quilby

@@ -28,7 +28,7 @@ engine::RotateMode RotationAnimation::GetRelatedTweenMode() const {
                                                   : engine::RotateMode::FastBeyond360;
 }
 
-void RotationAnimation::_Start(const EffectHolders& holders) {
+void RotationAnimation::StartEffect(const EffectHolders& holders) {
     for (const auto& holder : holders) {
         engine::RectTransform& rect = HolderRect(holder);
         // A window that starts again turns again from the same orientation: a full turn left the angle at

@@ -22,7 +22,7 @@ public:
     engine::RotateMode GetRelatedTweenMode() const;
 
 protected:
-    void _Start(const EffectHolders& holders) override;
+    void StartEffect(const EffectHolders& holders) override;
 };
 
 }  // namespace quilby

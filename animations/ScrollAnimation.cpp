@@ -7,11 +7,11 @@
 
 namespace quilby {
 
-void ScrollAnimation::_Start(const EffectHolders& holders) {
+void ScrollAnimation::StartEffect(const EffectHolders& holders) {
     for (const auto& holder : holders) HolderRawImage(holder);
 }
 
-void ScrollAnimation::_Update(const EffectHolders& holders) {
+void ScrollAnimation::UpdateEffect(const EffectHolders& holders) {
     if (paused) return;
     const float step = engine::Time::deltaTime() * speedPerSecond;
     for (const auto& holder : holders) {

@@ -23,8 +23,8 @@ public:
 
 protected:
     // Only checks that every display object can scroll, so a layer that cannot is reported once.
-    void _Start(const EffectHolders& holders) override;
-    void _Update(const EffectHolders& holders) override;
+    void StartEffect(const EffectHolders& holders) override;
+    void UpdateEffect(const EffectHolders& holders) override;
 };
 
 }  // namespace quilby

@@ -5,7 +5,7 @@
 
 namespace quilby {
 
-void SizeAnimation::_Start(const EffectHolders& holders) {
+void SizeAnimation::StartEffect(const EffectHolders& holders) {
     for (const auto& holder : holders) {
         KeepTween(engine::RectTweens::Scale(&HolderRect(holder), finalSize, GetDuration(false)));
     }

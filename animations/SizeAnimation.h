@@ -16,7 +16,7 @@ public:
     glm::vec3 finalSize{1, 1, 1};
 
 protected:
-    void _Start(const EffectHolders& holders) override;
+    void StartEffect(const EffectHolders& holders) override;
 };
 
 }  // namespace quilby

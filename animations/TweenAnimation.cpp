@@ -12,7 +12,7 @@ void TweenAnimation::Resume() {
     for (const auto& tween : animationTweens) tween->Play();
 }
 
-void TweenAnimation::_Stop() {
+void TweenAnimation::StopEffect() {
     for (const auto& tween : animationTweens) {
         if (tween->IsActive()) tween->Complete();
     }

@@ -23,7 +23,7 @@ public:
     std::vector<std::shared_ptr<engine::Tween>> animationTweens;
 
 protected:
-    void _Stop() override;
+    void StopEffect() override;
 
     // Gives the tween this effect's ease and keeps it. Throws EffectError when the tween library refused
     // to make it (it has logged why).

@@ -4,13 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -23,6 +21,7 @@
 #include "app/TimelineCheck.h"
 #include "channels/ZipPackage.h"
 #include "channels/ZipReader.h"
+#include "engine/core/FileContents.h"
 #include "engine/tween/Ease.h"
 
 namespace quilby {
@@ -89,14 +88,6 @@ EntryRoles RolesOf(const ChannelAnimation& animation, const Names& names) {
 std::string RoleOf(const EntryRoles& roles, const std::string& name) {
     const auto found = roles.find(name);
     return found == roles.end() ? "used by nothing" : found->second;
-}
-
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // Packing a folder.
@@ -350,7 +341,7 @@ int PackageTools::Pack(const fs::path& folder, const fs::path& destination, std:
     if (!files) return 1;
     if (!files->count(kDocumentEntry))
         return Refuse(err, kPack, folder.string() + " holds no " + kDocumentEntry);
-    const auto text = ReadFile(folder / kDocumentEntry);
+    const auto text = engine::ReadWholeFile(folder / kDocumentEntry);
     if (!text) return Refuse(err, kPack, "cannot read " + (folder / kDocumentEntry).string());
     const auto animation = DeserializeChannelAnimation(*text);
     if (!animation)

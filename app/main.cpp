@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     }
     if (!line->popup.empty()) {
         auto close = [] { quilby::PopupController::ClosePopup(); };
-        quilby::PopupController::ShowPopup(line->popup, close, close);
+        quilby::PopupController::ShowPopup(line->popup, {.onYes = close, .onNo = close});
     }
 
     int exitCode = engine.Run();

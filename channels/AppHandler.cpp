@@ -119,10 +119,10 @@ bool AppHandler::IsLiftGestureHeld() const {
 
 void AppHandler::ClickedChannel() {
     if (engine::Input::TouchCount() >= 2 || !IsActiveAndEnabled()) return;
-    StartRoutine(_ClickedChannel());
+    StartRoutine(ClickedChannelRoutine());
 }
 
-engine::Routine AppHandler::_ClickedChannel() {
+engine::Routine AppHandler::ClickedChannelRoutine() {
     if (engine::Graphic* border = border_.Get()) {
         glm::vec4 colour = border->Color();
         border->SetColor({colour.r, colour.g, colour.b, 0});
@@ -161,11 +161,11 @@ void AppHandler::MouseEnter() {
         !AnimationController::IsGlobalTimerRunning())
         return;
     if (running_.hover) StopRoutine(running_.hover);
-    running_.hover = StartRoutine(_MouseEnter());
+    running_.hover = StartRoutine(MouseEnterRoutine());
 }
 
 // The tag waits for the pointer to rest, so a pointer passing over only lights the border.
-engine::Routine AppHandler::_MouseEnter() {
+engine::Routine AppHandler::MouseEnterRoutine() {
     ShowBlueBorder();
     isBeingHovered_ = true;
     PlayEffect(&AudioLibrary::HOVER_BUTTON);
@@ -182,7 +182,7 @@ void AppHandler::RemindOfHolding() {
     if (!engine::Platform::IsPhone() || engine::Prefs::GetInt(kHasTriedHoldingKey, 0) != 0) return;
     engine::Prefs::SetInt(kHasTriedHoldingKey, 1);
     engine::Prefs::Save();
-    PopupController::ShowPopup("popup.reminderhold", true, {}, kReminderExtraSize, true);
+    PopupController::ShowPopup("popup.reminderhold", {.extraSize = kReminderExtraSize});
 }
 
 void AppHandler::MouseLeave() {

@@ -76,8 +76,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::Routine _MouseEnter();
-    engine::Routine _ClickedChannel();
+    engine::Routine MouseEnterRoutine();
+    engine::Routine ClickedChannelRoutine();
     // Two fingers on the tile, or both mouse buttons held over it.
     bool IsLiftGestureHeld() const;
     static void RemindOfHolding();

@@ -21,10 +21,12 @@ const std::shared_ptr<engine::Texture>& AppInfo::Icon() const {
 void AppInfo::SetIcon(std::shared_ptr<engine::Texture> icon) {
     iconSlot_->icon = std::move(icon);
     iconSlot_->bytes.clear();
+    iconSlot_->iconFromBytes = false;
 }
 
 std::string AppInfo::IconAsBytes() const {
-    return iconSlot_->icon ? iconSlot_->icon->EncodePng() : iconSlot_->bytes;
+    const IconSlot& slot = *iconSlot_;
+    return slot.icon && !slot.iconFromBytes ? slot.icon->EncodePng() : slot.bytes;
 }
 
 void AppInfo::SetIconAsBytes(std::string png) {
@@ -36,7 +38,7 @@ void AppInfo::SetIconAsBytes(std::string png) {
         auto icon = engine::Texture::Decode(png);
         if (!icon) return;
         target->icon = std::move(icon);
-        target->bytes.clear();
+        target->iconFromBytes = true;
     });
 }
 

@@ -26,8 +26,9 @@ public:
     const std::shared_ptr<engine::Texture>& Icon() const;
     void SetIcon(std::shared_ptr<engine::Texture> icon);
 
-    // The icon as PNG bytes. Without an icon, the bytes last given that have not become one (still being
-    // decoded, or not a picture), so saving the record again keeps what its file held; else empty.
+    // The icon as PNG bytes. An icon decoded from bytes gives those bytes (a large picture shown scaled
+    // down keeps its full size); without an icon, the bytes last given that have not become one (still
+    // being decoded, or not a picture), so saving the record again keeps what its file held; else empty.
     std::string IconAsBytes() const;
     // Any thread: the decoding of png into the new icon is posted to the main thread, so until it has run
     // the icon keeps its earlier value. Bytes that are not a picture leave the icon as it was.
@@ -39,6 +40,8 @@ private:
     struct IconSlot {
         std::shared_ptr<engine::Texture> icon;
         std::string bytes;
+        // The icon is the picture bytes hold.
+        bool iconFromBytes = false;
     };
 
     std::shared_ptr<IconSlot> iconSlot_;

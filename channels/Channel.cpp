@@ -185,16 +185,17 @@ void Channel::LinkAnimations() {
 void Channel::Link(ChannelAnimation* animation) {
     if (!animation) return;
     auto& linked = animation->linkedChannels;
-    if (std::find(linked.begin(), linked.end(), this) == linked.end()) linked.push_back(this);
+    if (std::find(linked.begin(), linked.end(), engine::Ref<Channel>(this)) == linked.end())
+        linked.emplace_back(this);
 }
 
 void Channel::UnlinkAnimations() {
-    _UnlinkAnimation(iconLink_.Get());
-    _UnlinkAnimation(bannerLink_.Get());
+    UnlinkFrom(iconLink_.Get());
+    UnlinkFrom(bannerLink_.Get());
 }
 
 // The tile's display objects leave the layers' lists; the caller destroys the tile with them.
-void Channel::_UnlinkAnimation(ChannelAnimation* animation) {
+void Channel::UnlinkFrom(ChannelAnimation* animation) {
     if (!animation) return;
     if (const AppHandler* tile = appHandler.Get()) {
         const engine::Node* tileNode = tile->GetNode();
@@ -211,7 +212,9 @@ void Channel::_UnlinkAnimation(ChannelAnimation* animation) {
 }
 
 void Channel::LeaveLinkedList(ChannelAnimation* animation) {
-    if (animation) std::erase(animation->linkedChannels, this);
+    if (animation)
+        std::erase_if(animation->linkedChannels,
+                      [this](const engine::Ref<Channel>& linked) { return !linked || linked.Get() == this; });
 }
 
 bool Channel::Save() const {

@@ -101,7 +101,7 @@ private:
     static void Resolve(std::optional<std::string>& fileName, engine::Ref<ChannelAnimation>& link,
                         const AnimationLookup& lookup);
     void Link(ChannelAnimation* animation);
-    void _UnlinkAnimation(ChannelAnimation* animation);
+    void UnlinkFrom(ChannelAnimation* animation);
     void LeaveLinkedList(ChannelAnimation* animation);
 
     std::optional<std::string> iconAnimation_;

@@ -1,41 +1,18 @@
 #include "channels/ChannelController.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <system_error>
 
-#include <nlohmann/json.hpp>
-
-#include "animations/AnimationController.h"
-#include "animations/AnimationJson.h"
 #include "animations/ChannelAnimation.h"
-#include "animations/DateTime.h"
 #include "channels/AppHandler.h"
 #include "channels/Channel.h"
 #include "channels/CultureOrder.h"
+#include "channels/PackageFiles.h"
 #include "channels/SaveManager.h"
-#include "channels/ZipReader.h"
-#include "engine/assets/PropertyReader.h"
-#include "engine/core/AtomicFile.h"
-#include "engine/core/CloneMap.h"
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
-#include "engine/core/Prefs.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTweens.h"
-#include "launcher/AndroidLinker.h"
 #include "launcher/AppController.h"
-#include "launcher/ArrowController.h"
-#include "launcher/AudioController.h"
-#include "launcher/AudioLibrary.h"
-#include "launcher/CameraController.h"
-#include "launcher/FadeController.h"
 #include "launcher/PopupController.h"
 #include "launcher/SingleInstance.h"
 
@@ -44,150 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kTempPrefix = "temp_";
-constexpr const char* kAnimationEntry = "animation.json";
-constexpr const char* kOnlineInfoEntry = "onlineinfo.json";
-constexpr const char* kPackageExtension = ".zip";
-
 const ChannelController::AnimationList kNoAnimations;
 const std::vector<std::unique_ptr<Channel>> kNoChannels;
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-std::string WithoutTempPrefixes(std::string name) {
-    for (auto at = name.find(kTempPrefix); at != std::string::npos; at = name.find(kTempPrefix))
-        name.erase(at, std::char_traits<char>::length(kTempPrefix));
-    return name;
-}
-
-std::string KindPrefix(CHANNELTYPE type) {
-    return type == CHANNELTYPE::ICON ? "icon_" : "banner_";
-}
-
-// Where a package of that name lies: a "temp_" one among the downloads, any other in its kind's folder.
-fs::path PackagePath(const std::string& fileName) {
-    if (StartsWith(fileName, kTempPrefix)) return SaveManager::TEMP_ANIMATIONS / fileName;
-    return SaveManager::GetFolderForPackage(fileName) / fileName;
-}
-
-bool FileExists(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
-}
-
-// The package file names of a folder, sorted so that every listing gives the same order.
-std::vector<std::string> PackagesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().extension() == kPackageExtension && FileExists(it->path()))
-            names.push_back(it->path().filename().string());
-    }
-    if (error)
-        engine::Log::Warning("Could not list the packages in " + folder.string() + ": " + error.message());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The bytes of one entry, found by name; none when the package or the entry is missing or broken.
-std::optional<std::string> ReadPackageEntry(ZipReader& package, const char* entry) {
-    const auto index = package.FindBySegment(entry);
-    if (!index) return std::nullopt;
-    std::string bytes;
-    if (!package.Inflate(*index, [&bytes](std::string_view chunk) {
-            bytes.append(chunk);
-            return true;
-        }))
-        return std::nullopt;
-    return bytes;
-}
-
-std::string JsonText(const nlohmann::json& document, const char* member) {
-    const auto found = document.find(member);
-    if (found == document.end() || found->is_null()) return {};
-    return found->is_string() ? found->get<std::string>() : found->dump();
-}
-
-std::optional<AnimationBasicInfo> ReadBasicInfo(const std::string& fileName) {
-    const fs::path path = PackagePath(fileName);
-    if (!FileExists(path)) return std::nullopt;
-    auto package = ZipReader::Open(path, ZipLimits{});
-    if (!package) return std::nullopt;
-    const auto text = ReadPackageEntry(*package, kAnimationEntry);
-    if (!text) return std::nullopt;
-    const auto document = nlohmann::json::parse(*text, nullptr, false);
-    if (!document.is_object()) {
-        engine::Log::Error("The animation package " + path.string() + " holds a broken " + kAnimationEntry);
-        return std::nullopt;
-    }
-    AnimationBasicInfo info;
-    info.animationName = JsonText(document, "name");
-    info.animationFileName = fileName;
-    if (auto edited = ParseDateTime(JsonText(document, "lastEdited"))) info.animationLastEdited = *edited;
-    info.isOnline = package->FindBySegment(kOnlineInfoEntry).has_value();
-    return info;
-}
-
-std::optional<OnlineInfo> ReadOnlineInfo(const std::string& fileName) {
-    const fs::path path = PackagePath(fileName);
-    if (!FileExists(path)) return std::nullopt;
-    auto package = ZipReader::Open(path, ZipLimits{});
-    const auto text = package ? ReadPackageEntry(*package, kOnlineInfoEntry) : std::nullopt;
-    return text ? DeserializeOnlineInfo(*text) : std::nullopt;
-}
-
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Across file systems the bytes are written beside the destination and renamed over it, so that a
-// failure still leaves the old file whole.
-bool CopyOver(const fs::path& from, const fs::path& to) {
-    const auto bytes = ReadWholeFile(from);
-    if (!bytes || !engine::AtomicFile::Write(to, *bytes)) {
-        engine::Log::Error("Could not copy " + from.string() + " to " + to.string());
-        return false;
-    }
-    std::error_code error;
-    fs::remove(from, error);
-    if (error) engine::Log::Warning("Could not remove " + from.string() + ": " + error.message());
-    return true;
-}
-
-// A rename replaces the destination in one step: there is no moment without a package in place.
-bool MovePackage(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    fs::rename(from, to, error);
-    if (!error) return true;
-    if (error == std::errc::cross_device_link) return CopyOver(from, to);
-    engine::Log::Error("Could not move " + from.string() + " to " + to.string() + ": " + error.message());
-    return false;
-}
-
-engine::RectTransform* TileRect(const Channel* channel) {
-    const AppHandler* tile = channel ? channel->appHandler.Get() : nullptr;
-    return tile ? engine::RectTransform::Of(tile->GetNode()) : nullptr;
-}
-
-void SetTileWidth(const Channel* channel, float scale) {
-    if (engine::RectTransform* rect = TileRect(channel)) {
-        const glm::vec3 current = rect->LocalScale();
-        rect->SetLocalScale({scale, current.y, current.z});
-    }
-}
-
-glm::vec2 TileCentre(const Channel* channel) {
-    const AppHandler* tile = channel ? channel->appHandler.Get() : nullptr;
-    return tile ? tile->GetCenter() : glm::vec2(0);
-}
-
-void PlayEffect(AudioController::Clip AudioLibrary::*clip) {
-    if (AudioLibrary* library = AudioLibrary::_instance) AudioController::PlaySoundEffect(library->*clip);
-}
 
 }  // namespace
 
@@ -197,15 +32,12 @@ struct ChannelController::State {
     // Dropped from the cache but still shown by channels; the look-ups never find them.
     AnimationList retiredAnimations;
     std::vector<std::unique_ptr<Channel>> loadedChannels;
-    Channel* currentChannel = nullptr;
-    // The channel view's running tweens: the zoom in or out of the banner area, the tile and the fades.
-    std::vector<std::shared_ptr<engine::Tween>> viewTweens;
 };
 
 ChannelController::ChannelController() : state_(std::make_unique<State>()) {}
 
 ChannelController::ChannelController(const ChannelController& other)
-    : ComponentOf(other), state_(std::make_unique<State>()) {}
+    : ComponentOf(other), state_(std::make_unique<State>()), view_(other.view_) {}
 
 ChannelController::~ChannelController() {
     // Channels first: they leave the linked lists of the animations dropped after them.
@@ -220,57 +52,21 @@ void ChannelController::Awake() {
     if (!SingleInstance<ChannelController>::Claim(this)) return;
     state_->loadedAnimationsList[CHANNELTYPE::ICON];
     state_->loadedAnimationsList[CHANNELTYPE::BANNER];
-    if (engine::RectTransform* objects = channelObjects_.Get()) objects->SetLocalScale(defaultChannelScale_);
-    if (engine::Node* view = channelView_.Get()) view->SetActive(false);
-    WireNavigation();
-    WireButtons();
+    view_.Awake(*this);
 }
 
 void ChannelController::OnDestroy() {
     if (!SingleInstance<ChannelController>::Release(this)) return;
-    FinishViewTweens();
-    ArrowController::navigation.isChannelOpen = nullptr;
-    ArrowController::navigation.changeChannel = nullptr;
-    state_->currentChannel = nullptr;
+    view_.OnDestroy();
     state_->loadedChannels.clear();
 }
 
 void ChannelController::ReadProperties(const engine::PropertyReader& reader) {
-    if (reader.Has("channelView")) channelView_ = reader.NodeRef("channelView");
-    if (reader.Has("channelObjects"))
-        channelObjects_ = reader.ComponentRef<engine::RectTransform>("channelObjects");
-    if (reader.Has("blackBlackground"))
-        blackBlackground_ = reader.ComponentRef<engine::Graphic>("blackBlackground");
-    if (reader.Has("canvasGroup")) canvasGroup_ = reader.ComponentRef<engine::CanvasGroup>("canvasGroup");
-    if (reader.Has("channelLeftArrow"))
-        channelLeftArrow_ = reader.ComponentRef<ArrowController>("channelLeftArrow");
-    if (reader.Has("channelRightArrow"))
-        channelRightArrow_ = reader.ComponentRef<ArrowController>("channelRightArrow");
-    if (reader.Has("startButton")) startButton_ = reader.ComponentRef<engine::Button>("startButton");
-    if (reader.Has("backButton")) backButton_ = reader.ComponentRef<engine::Button>("backButton");
-    changeBorderColor_ = reader.Bool("changeBorderColor", changeBorderColor_);
+    view_.ReadProperties(reader);
 }
 
 void ChannelController::RemapReferences(const engine::CloneMap& map) {
-    channelView_ = map.Remap(channelView_);
-    channelObjects_ = map.Remap(channelObjects_);
-    blackBlackground_ = map.Remap(blackBlackground_);
-    canvasGroup_ = map.Remap(canvasGroup_);
-    channelLeftArrow_ = map.Remap(channelLeftArrow_);
-    channelRightArrow_ = map.Remap(channelRightArrow_);
-    startButton_ = map.Remap(startButton_);
-    backButton_ = map.Remap(backButton_);
-}
-
-// The channel arrows change the channel while one is open; the grid answers for the page arrows.
-void ChannelController::WireNavigation() {
-    ArrowController::navigation.isChannelOpen = [] { return CurrentChannel() != nullptr; };
-    ArrowController::navigation.changeChannel = [](bool forward) { ChangeChannel(forward); };
-}
-
-void ChannelController::WireButtons() {
-    if (engine::Button* start = startButton_.Get()) start->onClick.AddListener([] { StartChannel(); });
-    if (engine::Button* back = backButton_.Get()) back->onClick.AddListener([] { CloseChannel(); });
+    view_.RemapReferences(map);
 }
 
 const ChannelController::AnimationList& ChannelController::LoadedAnimations(CHANNELTYPE type) {
@@ -314,10 +110,11 @@ ChannelAnimation* ChannelController::GetTempChannelAnimation(const std::string& 
 
 ChannelAnimation* ChannelController::GetAnimationInList(const AnimationList& list,
                                                         const std::string& fileName, bool isTemp) {
-    const std::string plainName = isTemp ? WithoutTempPrefixes(fileName) : std::string();
+    const std::string plainName = isTemp ? PackageFiles::WithoutTempPrefixes(fileName) : std::string();
     for (const auto& animation : list) {
         const std::string name = animation->GetImportedFileName();
-        if (name == fileName || (isTemp && WithoutTempPrefixes(name) == plainName)) return animation.get();
+        if (name == fileName || (isTemp && PackageFiles::WithoutTempPrefixes(name) == plainName))
+            return animation.get();
     }
     return nullptr;
 }
@@ -381,7 +178,6 @@ void ChannelController::DeleteChannel(Channel& channel) {
     if (!self) return;
     channel.UnlinkAnimations();
     SaveManager::DeleteChannel(channel);
-    if (self->state_->currentChannel == &channel) self->state_->currentChannel = nullptr;
     std::erase_if(self->state_->loadedChannels,
                   [&channel](const auto& own) { return own.get() == &channel; });
     self->ReleaseUnshownRetired();
@@ -392,8 +188,8 @@ void ChannelController::OnHoldEmptyChannel(int gridNumber, int x, int y) {
     if (AppController::IsTransitioning() || PopupController::IsPopupOpen()) return;
     engine::Log::Info("Asked to add a channel at Grid=" + std::to_string(gridNumber) +
                       ", X=" + std::to_string(x) + ", Y=" + std::to_string(y));
-    PopupController::ShowPopup(
-        "popup.addchannel", [] { PopupController::ClosePopup(); }, [] { PopupController::ClosePopup(); });
+    const auto close = [] { PopupController::ClosePopup(); };
+    PopupController::ShowPopup("popup.addchannel", {.onYes = close, .onNo = close});
 }
 
 int ChannelController::GetMaxChannelY() {
@@ -422,7 +218,7 @@ void ChannelController::RefreshIconAnimations() {
 }
 
 Channel* ChannelController::CurrentChannel() {
-    return _instance ? _instance->state_->currentChannel : nullptr;
+    return _instance ? _instance->view_.Current() : nullptr;
 }
 
 // --- The cache's upkeep ---
@@ -517,22 +313,23 @@ void ChannelController::MoveChannelsToNewCopy(ChannelAnimation& fresh) {
 
 void ChannelController::ImportTempChannelAnimation(const std::string& animationId, CHANNELTYPE type) {
     ImportTempChannelAnimation(SaveManager::TEMP_ANIMATIONS /
-                               (kTempPrefix + KindPrefix(type) + animationId + kPackageExtension));
+                               (PackageFiles::kTempPrefix + PackageFiles::KindPrefix(type) + animationId +
+                                PackageFiles::kPackageExtension));
 }
 
 void ChannelController::ImportTempChannelAnimation(const fs::path& path) {
     ChannelController* self = Instance("ImportTempChannelAnimation");
-    if (!self || !FileExists(path)) return;
+    if (!self || !PackageFiles::FileExists(path)) return;
     const std::string tempName = path.filename().string();
     ChannelAnimation* preview = GetTempChannelAnimation(tempName);
     if (!preview) return;
-    const std::string installedName = WithoutTempPrefixes(tempName);
+    const std::string installedName = PackageFiles::WithoutTempPrefixes(tempName);
     const fs::path destination = SaveManager::GetSaveFolder(preview->type) / installedName;
-    const bool replaces = FileExists(destination);
-    if (!MovePackage(path, destination)) return;
+    const bool replaces = PackageFiles::FileExists(destination);
+    if (!PackageFiles::MovePackage(path, destination)) return;
     std::unique_ptr<ChannelAnimation> kept = TakeFromCache(preview);
-    if (StartsWith(kept->importedFileName, kTempPrefix))
-        kept->importedFileName.erase(0, std::char_traits<char>::length(kTempPrefix));
+    if (kept->importedFileName.starts_with(PackageFiles::kTempPrefix))
+        kept->importedFileName.erase(0, std::char_traits<char>::length(PackageFiles::kTempPrefix));
     kept->isTemp = false;
     if (replaces) {
         // The installed copy's channels move to the package just put in its place.
@@ -563,7 +360,7 @@ std::vector<ChannelAnimation*> ChannelController::GetUsedChannelAnimations() {
 
 std::vector<AnimationBasicInfo> ChannelController::GetAllChannelInfo(CHANNELTYPE type) {
     std::vector<AnimationBasicInfo> infos;
-    for (const std::string& name : PackagesIn(SaveManager::GetSaveFolder(type)))
+    for (const std::string& name : PackageFiles::PackagesIn(SaveManager::GetSaveFolder(type)))
         if (auto info = GetAnimationBasicInfo(name)) infos.push_back(std::move(*info));
     return infos;
 }
@@ -571,13 +368,13 @@ std::vector<AnimationBasicInfo> ChannelController::GetAllChannelInfo(CHANNELTYPE
 std::optional<AnimationBasicInfo> ChannelController::GetAnimationBasicInfo(const std::string& fileName) {
     if (fileName.empty()) return std::nullopt;
     if (const ChannelAnimation* cached = GetLoadedChannelAnimation(fileName)) return cached->GetBasicInfo();
-    return ReadBasicInfo(fileName);
+    return PackageFiles::ReadBasicInfo(fileName);
 }
 
 std::vector<OnlineInfo> ChannelController::GetAllOnlineInfos() {
     std::vector<OnlineInfo> infos;
     for (CHANNELTYPE type : {CHANNELTYPE::ICON, CHANNELTYPE::BANNER}) {
-        for (const std::string& name : PackagesIn(SaveManager::GetSaveFolder(type)))
+        for (const std::string& name : PackageFiles::PackagesIn(SaveManager::GetSaveFolder(type)))
             if (auto info = GetOnlineInfo(name, true, false)) infos.push_back(std::move(*info));
     }
     return infos;
@@ -591,7 +388,7 @@ std::optional<OnlineInfo> ChannelController::GetOnlineInfo(const std::string& fi
     if (includeFiles)
         if (const ChannelAnimation* installed = GetLoadedChannelAnimation(fileName))
             return installed->onlineInfo;
-    return ReadOnlineInfo(fileName);
+    return PackageFiles::ReadOnlineInfo(fileName);
 }
 
 // --- Channels ---
@@ -657,192 +454,20 @@ bool ChannelController::IsPlaced(const Channel* channel) {
 
 // --- The open channel ---
 
-bool ChannelController::RefusesChannelAction() {
-    return AppController::IsBusy() || PopupController::IsPopupOpen();
-}
-
 void ChannelController::OpenChannel(AppHandler& appHandler) {
-    ChannelController* self = Instance("OpenChannel");
-    Channel* channel = appHandler.GetChannel();
-    if (!self || !IsPlaced(channel) || CurrentChannel() || RefusesChannelAction()) return;
-    if (engine::Prefs::GetInt(kOpenDirectlyKey, 0) > 0) {
-        PlayEffect(&AudioLibrary::CLICK_CHANNEL);
-        AndroidLinker::LaunchApp(*channel->info);
-        return;
-    }
-    AppController::SetTransitioning(true);
-    self->state_->currentChannel = channel;
-    self->StartRoutine(self->_OpenChannel(channel));
-}
-
-engine::Routine ChannelController::_OpenChannel(Channel* channel) {
-    AppController::HideArrows();
-    const engine::Ref<ChannelAnimation> banner = channel->BannerAnimationLink();
-    AnimationController::ChangeCurrentAnimation(banner.Get());
-    FinishViewTweens();
-    if (engine::Node* view = channelView_.Get()) view->SetActive(true);
-    PlaceChannelObjects(TileCentre(channel));
-    AudioController::MuteBackgroundAudio(false);
-    StartRoutine(_PlayOpenSounds());
-    co_await engine::WaitForSeconds(kOpenDelay);
-    // The channel may have been deleted meanwhile: the opening then turns back to the grid.
-    if (!IsPlaced(channel)) {
-        co_await _CloseChannel(kCloseSeconds, false);
-        co_return;
-    }
-
-    CameraController::ZoomIn(glm::vec3(TileCentre(channel), 0), kZoomSeconds);
-    if (engine::RectTransform* objects = channelObjects_.Get())
-        KeepTween(engine::RectTweens::Scale(objects, kOpenChannelScale, kZoomSeconds), true);
-    if (engine::RectTransform* tile = TileRect(channel)) {
-        const glm::vec3 scale = tile->LocalScale();
-        KeepTween(engine::RectTweens::Scale(tile, {kOpenTileWidth, scale.y, scale.z}, kZoomSeconds), true);
-    }
-    if (engine::Graphic* black = blackBlackground_.Get())
-        KeepTween(engine::RectTweens::Fade(black, 1, kZoomSeconds), true);
-    if (engine::CanvasGroup* group = canvasGroup_.Get())
-        KeepTween(engine::RectTweens::Fade(group, 1, kZoomSeconds), true);
-    AnimationController::FreezeChannelTimer();
-    AnimationController::ResetChannelTimer();
-    if (ChannelAnimation* shown = banner.Get()) shown->Stop();
-    co_await engine::WaitForSeconds(kOpenSettleSeconds);
-
-    AnimationController::UnfreezeChannelTimer();
-    if (!IsPlaced(channel)) {
-        co_await _CloseChannel(kCloseSeconds, false);
-        co_return;
-    }
-    if (ChannelAnimation* shown = channel->BannerAnimationLink()) shown->PlayAudio();
-    ShowChannelArrows();
-    AppController::SetTransitioning(false);
-}
-
-engine::Routine ChannelController::_PlayOpenSounds() {
-    PlayEffect(&AudioLibrary::CLICK_CHANNEL);
-    co_await engine::WaitForSeconds(kOpenSoundDelay);
-    PlayEffect(&AudioLibrary::OPEN_CHANNEL);
+    if (ChannelController* self = Instance("OpenChannel")) self->view_.Open(appHandler.GetChannel());
 }
 
 void ChannelController::CloseChannel() {
-    ChannelController* self = Instance("CloseChannel");
-    if (!self || !CurrentChannel() || AppController::IsTransitioning()) return;
-    AppController::SetTransitioning(true);
-    self->StartRoutine(self->_CloseChannel(kCloseSeconds, true));
-}
-
-engine::Routine ChannelController::_CloseChannel(float duration, bool leaveSound) {
-    Channel* channel = state_->currentChannel;
-    FinishViewTweens();
-    HideChannelArrows();
-    CameraController::ZoomOut(duration);
-    if (leaveSound) PlayEffect(&AudioLibrary::LEAVE_CHANNEL);
-    AppHandler* tile = channel ? channel->appHandler.Get() : nullptr;
-    if (engine::Graphic* border = tile && changeBorderColor_ ? tile->Border() : nullptr)
-        KeepTween(engine::RectTweens::Color(border, glm::vec4(1), duration), false);
-    if (engine::RectTransform* objects = channelObjects_.Get())
-        KeepTween(engine::RectTweens::Scale(objects, defaultChannelScale_, duration), false);
-    if (engine::RectTransform* rect = TileRect(channel)) {
-        const glm::vec3 scale = rect->LocalScale();
-        KeepTween(engine::RectTweens::Scale(rect, {1, scale.y, scale.z}, duration), false);
-    }
-    if (engine::Graphic* black = blackBlackground_.Get())
-        KeepTween(engine::RectTweens::Fade(black, 0, duration), false);
-    if (engine::CanvasGroup* group = canvasGroup_.Get())
-        KeepTween(engine::RectTweens::Fade(group, 0, duration), false);
-    AudioController::StopMainAudio();
-    AudioController::UnmuteBackgroundAudio();
-    co_await engine::WaitForSeconds(duration);
-
-    if (engine::Node* view = channelView_.Get()) view->SetActive(false);
-    state_->currentChannel = nullptr;
-    AnimationController::ChangeCurrentAnimation(nullptr);
-    AppController::ShowArrows();
-    AppController::SetTransitioning(false);
+    if (ChannelController* self = Instance("CloseChannel")) self->view_.Close();
 }
 
 void ChannelController::StartChannel() {
-    ChannelController* self = Instance("StartChannel");
-    if (!self || !CurrentChannel() || AppController::IsTransitioning()) return;
-    AppController::SetTransitioning(true);
-    self->StartRoutine(self->_StartChannel());
-}
-
-engine::Routine ChannelController::_StartChannel() {
-    Channel* channel = state_->currentChannel;
-    FadeController::FadeIn(kStartFadeSeconds);
-    co_await engine::WaitForSeconds(kStartCoveredSeconds);
-    co_await _CloseChannel(kStartCloseSeconds, false);
-    // Closing gave the grid back; the launch still belongs to this transition.
-    AppController::SetTransitioning(true);
-    co_await engine::WaitForSeconds(kStartLaunchDelay);
-    if (IsPlaced(channel))
-        AndroidLinker::LaunchApp(*channel);
-    else
-        engine::Log::Warning(
-            "ChannelController.StartChannel: the channel was removed before its app started");
-    co_await engine::WaitForSeconds(kStartClearDelay);
-    FadeController::FadeOut(kStartClearSeconds);
-    AppController::SetTransitioning(false);
+    if (ChannelController* self = Instance("StartChannel")) self->view_.Start();
 }
 
 void ChannelController::ChangeChannel(bool higher) {
-    ChannelController* self = Instance("ChangeChannel");
-    Channel* open = CurrentChannel();
-    if (!self || !open || AppController::IsTransitioning()) return;
-    const int maxY = GetMaxChannelY();
-    Channel* target = higher ? FindNextChannel(open->gridNumber, open->xPosition, open->yPosition)
-                             : FindPreviousChannel(open->gridNumber, open->xPosition, open->yPosition);
-    if (!target)
-        target = higher ? FindNextChannel(0, 0, 0)
-                        : FindPreviousChannel(AppController::GetNumberOfGrids() - 1, GetMaxChannelX(), maxY);
-    if (!target) return;
-
-    self->FinishViewTweens();
-    SetTileWidth(open, 1);
-    self->state_->currentChannel = target;
-    SetTileWidth(target, kOpenTileWidth);
-    AnimationController::ChangeCurrentAnimation(target->BannerAnimationLink());
-    AppController::ChangeGrid(target->gridNumber, false, 0);
-    // The page arrows stay away while the channel covers the grid.
-    AppController::HideArrows();
-    const glm::vec2 centre = TileCentre(target);
-    self->PlaceChannelObjects(centre);
-    CameraController::JumpTo({centre, kChangedCameraDepth});
-    AnimationController::RestartChannelAnimation(true);
-}
-
-// The banner area sits on the tile, whatever lies between it and the world.
-void ChannelController::PlaceChannelObjects(glm::vec2 worldCentre) {
-    engine::RectTransform* objects = channelObjects_.Get();
-    if (!objects) return;
-    const engine::Node* parent = objects->GetNode()->Parent();
-    const engine::RectTransform* parentRect = parent ? engine::RectTransform::Of(parent) : nullptr;
-    const glm::mat4 toParent = parentRect ? glm::inverse(parentRect->WorldMatrix()) : glm::mat4(1);
-    const glm::vec3 local = glm::vec3(toParent * glm::vec4(worldCentre, 0, 1));
-    objects->SetLocalPosition({local.x, local.y, objects->LocalPosition().z});
-}
-
-void ChannelController::KeepTween(std::shared_ptr<engine::Tween> tween, bool inQuad) {
-    if (!tween) return;
-    if (inQuad) tween->SetEase(engine::Ease::InQuad);
-    std::erase_if(state_->viewTweens, [](const auto& kept) { return !kept->IsActive(); });
-    state_->viewTweens.push_back(std::move(tween));
-}
-
-void ChannelController::FinishViewTweens() {
-    for (const auto& tween : state_->viewTweens)
-        if (tween->IsActive()) tween->Kill(true);
-    state_->viewTweens.clear();
-}
-
-void ChannelController::ShowChannelArrows() {
-    if (ArrowController* left = channelLeftArrow_.Get()) left->Show();
-    if (ArrowController* right = channelRightArrow_.Get()) right->Show();
-}
-
-void ChannelController::HideChannelArrows() {
-    if (ArrowController* left = channelLeftArrow_.Get()) left->Hide();
-    if (ArrowController* right = channelRightArrow_.Get()) right->Hide();
+    if (ChannelController* self = Instance("ChangeChannel")) self->view_.Change(higher);
 }
 
 }  // namespace quilby

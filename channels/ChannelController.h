@@ -6,29 +6,16 @@
 #include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
-
 #include "animations/AnimationBasicInfo.h"
 #include "animations/ChannelType.h"
 #include "animations/OnlineInfo.h"
+#include "channels/ChannelView.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Ref.h"
-#include "engine/core/Routine.h"
-
-namespace engine {
-class Button;
-class CanvasGroup;
-class Graphic;
-class Node;
-class RectTransform;
-class Tween;
-}  // namespace engine
 
 namespace quilby {
 
 class AppHandler;
 class AppInfo;
-class ArrowController;
 class Channel;
 class ChannelAnimation;
 
@@ -36,30 +23,13 @@ class ChannelAnimation;
 // lives from SetupChannel to DeleteChannel, an animation from its load until it is dropped from the
 // cache and no placed channel shows it any more. An animation is known by its package file name: "icon_..."
 // in the icon list, anything else in the banner list; temporary previews carry "temp_" and are compared with
-// every "temp_" removed. It also runs the open channel: the zoom from its tile into the banner, the change to
-// the next or previous channel, closing back to the grid and starting the channel's app.
+// every "temp_" removed. Its ChannelView runs the open channel; PackageFiles reads the packages on disk.
 class ChannelController : public engine::ComponentOf<ChannelController, engine::Behaviour> {
 public:
     static constexpr const char* kTypeName = "ChannelController";
     static inline ChannelController* _instance = nullptr;
     static constexpr float kCoverAlpha = 0.75f;
     static constexpr float kCoverSeconds = 0.25f;
-    static constexpr const char* kOpenDirectlyKey = "OpenDirectly";
-    static constexpr glm::vec3 kDefaultChannelScale{0.428f, 0.183f, 1};
-    static constexpr glm::vec3 kOpenChannelScale{0.18f, 0.18f, 1};
-    static constexpr float kOpenTileWidth = 0.425f;
-    static constexpr float kOpenDelay = 0.15f;
-    static constexpr float kZoomSeconds = 0.55f;
-    static constexpr float kOpenSettleSeconds = 0.45f;
-    static constexpr float kOpenSoundDelay = 0.2f;
-    static constexpr float kCloseSeconds = 0.5f;
-    static constexpr float kStartFadeSeconds = 0.7f;
-    static constexpr float kStartCoveredSeconds = 0.9f;
-    static constexpr float kStartCloseSeconds = 0.1f;
-    static constexpr float kStartLaunchDelay = 0.35f;
-    static constexpr float kStartClearDelay = 0.25f;
-    static constexpr float kStartClearSeconds = 0.1f;
-    static constexpr float kChangedCameraDepth = -180;
 
     using AnimationList = std::vector<std::unique_ptr<ChannelAnimation>>;
 
@@ -115,6 +85,8 @@ public:
     static Channel* SetupChannel(std::unique_ptr<Channel> channel);
     static const std::vector<std::unique_ptr<Channel>>& LoadedChannels();
     static Channel* FindChannel(int grid, int channelX, int channelY);
+    // One of the placed channels.
+    static bool IsPlaced(const Channel* channel);
     // Makes the channel, links it to the animations given, saves its file and places it. Null when the
     // cell is taken (the file stays, as for any refused channel).
     static Channel* CreateNewChannel(std::shared_ptr<AppInfo> appInfo, ChannelAnimation* iconAnimation,
@@ -137,22 +109,13 @@ public:
     // The open channel; null on the home grid.
     static Channel* CurrentChannel();
 
-    // The tap on a tile: the channel's banner grows out of it (or, with "OpenDirectly", its app starts).
-    // Refused during a transition, a page change or a popup.
+    // The open channel's view (see ChannelView): opening from a tile, closing, starting, changing.
     static void OpenChannel(AppHandler& appHandler);
-    // The back button: zooms out to the grid. Only with a channel open and no transition.
     static void CloseChannel();
-    // The start button: covers the screen, closes the channel and starts its app.
     static void StartChannel();
-    // A channel arrow: the next (higher) or previous channel in reading order, wrapping around.
     static void ChangeChannel(bool higher);
 
-    engine::Node* ChannelView() const { return channelView_.Get(); }
-    engine::RectTransform* ChannelObjects() const { return channelObjects_.Get(); }
-    engine::Graphic* BlackBackground() const { return blackBlackground_.Get(); }
-    engine::CanvasGroup* ViewGroup() const { return canvasGroup_.Get(); }
-    ArrowController* ChannelLeftArrow() const { return channelLeftArrow_.Get(); }
-    ArrowController* ChannelRightArrow() const { return channelRightArrow_.Get(); }
+    const ChannelView& View() const { return view_; }
 
     void RemapReferences(const engine::CloneMap& map) override;
     void ReadProperties(const engine::PropertyReader& reader) override;
@@ -174,36 +137,13 @@ private:
     static std::unique_ptr<ChannelAnimation> TakeFromCache(ChannelAnimation* animation);
     static void MoveChannelsToNewCopy(ChannelAnimation& fresh);
     static bool IsShownByAChannel(const ChannelAnimation& animation);
-    static bool IsPlaced(const Channel* channel);
-    static bool RefusesChannelAction();
 
     // Keeps a document dropped from the cache for as long as a channel shows it.
     void Retire(std::unique_ptr<ChannelAnimation> animation);
     void ReleaseUnshownRetired();
-    void WireNavigation();
-    void WireButtons();
-    void PlaceChannelObjects(glm::vec2 worldCentre);
-    void KeepTween(std::shared_ptr<engine::Tween> tween, bool inQuad);
-    // Ends the view's running tweens at their end values.
-    void FinishViewTweens();
-    void ShowChannelArrows();
-    void HideChannelArrows();
-    engine::Routine _OpenChannel(Channel* channel);
-    engine::Routine _PlayOpenSounds();
-    engine::Routine _CloseChannel(float duration, bool leaveSound);
-    engine::Routine _StartChannel();
 
     std::unique_ptr<State> state_;
-    engine::Ref<engine::Node> channelView_;
-    engine::Ref<engine::RectTransform> channelObjects_;
-    engine::Ref<engine::Graphic> blackBlackground_;
-    engine::Ref<engine::CanvasGroup> canvasGroup_;
-    engine::Ref<ArrowController> channelLeftArrow_;
-    engine::Ref<ArrowController> channelRightArrow_;
-    engine::Ref<engine::Button> startButton_;
-    engine::Ref<engine::Button> backButton_;
-    bool changeBorderColor_ = false;
-    glm::vec3 defaultChannelScale_ = kDefaultChannelScale;
+    ChannelView view_;
 };
 
 }  // namespace quilby

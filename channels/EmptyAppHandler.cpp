@@ -63,8 +63,8 @@ void EmptyAppHandler::RestartAnimation() {
     StopAnimations();
     if (!IsActiveAndEnabled()) return;
     ShowFrame(currentTexture_);
-    running_.screen = StartRoutine(_AnimateScreen());
-    running_.lines = StartRoutine(_AnimateLines());
+    running_.screen = StartRoutine(AnimateScreenRoutine());
+    running_.lines = StartRoutine(AnimateLinesRoutine());
 }
 
 void EmptyAppHandler::StopAnimations() {
@@ -85,7 +85,7 @@ void EmptyAppHandler::ShowFrame(int index) {
     screen->SetTexture(textures_[static_cast<std::size_t>(index)]);
 }
 
-engine::Routine EmptyAppHandler::_AnimateScreen() {
+engine::Routine EmptyAppHandler::AnimateScreenRoutine() {
     co_await engine::WaitForSeconds(screenDelay_);
     while (true) {
         if (!textures_.empty()) {
@@ -97,7 +97,7 @@ engine::Routine EmptyAppHandler::_AnimateScreen() {
 }
 
 // Each step moves the lines by the frame's duration times linesValue, in texture heights.
-engine::Routine EmptyAppHandler::_AnimateLines() {
+engine::Routine EmptyAppHandler::AnimateLinesRoutine() {
     co_await engine::WaitForSeconds(linesDelay_);
     while (true) {
         if (engine::RawImage* lines = lines_.Get()) {

@@ -48,8 +48,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::Routine _AnimateScreen();
-    engine::Routine _AnimateLines();
+    engine::Routine AnimateScreenRoutine();
+    engine::Routine AnimateLinesRoutine();
     void ShowFrame(int index);
 
     engine::Ref<engine::Image> screen_;

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <exception>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -12,12 +11,14 @@
 #include "animations/AnimatedImage.h"
 #include "animations/AnimationJson.h"
 #include "animations/ChannelAnimation.h"
+#include "animations/MediaBudget.h"
 #include "channels/ChannelController.h"
 #include "channels/SaveMedia.h"
 #include "channels/ZipPackage.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Prefs.h"
@@ -41,6 +42,7 @@ namespace {
 constexpr const char* kAnimationEntry = "animation.json";
 constexpr const char* kOnlineInfoEntry = "onlineinfo.json";
 constexpr const char* kTempPrefix = "temp_";
+constexpr const char* kLoadFailedPopup = "popup.cantloadchannel";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -52,14 +54,6 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 
 std::string KindPrefix(CHANNELTYPE type) {
     return type == CHANNELTYPE::ICON ? "icon_" : "banner_";
-}
-
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 void RemoveIgnoringFailure(const fs::path& path) {
@@ -95,7 +89,7 @@ void KeepPlainMediaNames(ChannelAnimation& animation, const fs::path& folder) {
 void ReadOnlineInfo(ChannelAnimation& animation, const fs::path& folder) {
     const fs::path path = folder / kOnlineInfoEntry;
     if (!FileExists(path)) return;
-    if (const auto text = ReadFile(path)) animation.onlineInfo = DeserializeOnlineInfo(*text);
+    if (const auto text = engine::ReadWholeFile(path)) animation.onlineInfo = DeserializeOnlineInfo(*text);
 }
 
 // The work folder is named after the animation; a name of nothing but dots (or nothing) would name the
@@ -287,7 +281,7 @@ void SaveManager::LoadAllChannels() {
     engine::Log::Info("Started loading channels!");
     self->isLoadingApps = true;
     WarningController::SetTaskDescription(TextController::GetTranslation("general.loadinganims"));
-    self->StartRoutine(self->_LoadAllChannels());
+    self->StartRoutine(self->LoadAllChannelsRoutine());
 }
 
 Channel::AnimationLookup SaveManager::CacheLookup() {
@@ -296,7 +290,7 @@ Channel::AnimationLookup SaveManager::CacheLookup() {
     };
 }
 
-engine::Routine SaveManager::_LoadAllChannels() {
+engine::Routine SaveManager::LoadAllChannelsRoutine() {
     auto stop = std::make_shared<LoadingStop>();
     loadingStop_ = stop;
     Channel::AnimationLookup lookup = animationLookup_ ? animationLookup_ : CacheLookup();
@@ -370,7 +364,7 @@ std::unique_ptr<Channel> SaveManager::ReadChannelCaught(const fs::path& path,
 
 std::unique_ptr<Channel> SaveManager::ReadChannel(const fs::path& path,
                                                   const Channel::AnimationLookup& lookup) {
-    const auto text = ReadFile(path);
+    const auto text = engine::ReadWholeFile(path);
     if (!text) {
         engine::Log::Error(Channel::kDeserializeError);
         return nullptr;
@@ -381,12 +375,12 @@ std::unique_ptr<Channel> SaveManager::ReadChannel(const fs::path& path,
 }
 
 void SaveManager::AskToRestart() {
-    PopupController::ShowPopup(
-        "popup.nochannels", [] { AndroidLinker::RestartApp(); },
-        [] {
-            PopupController::ClosePopup();
-            if (_instance) _instance->FinishChannelsLoad({});
-        });
+    PopupController::ShowPopup("popup.nochannels", {.onYes = [] { AndroidLinker::RestartApp(); },
+                                                    .onNo =
+                                                        [] {
+                                                            PopupController::ClosePopup();
+                                                            if (_instance) _instance->FinishChannelsLoad({});
+                                                        }});
 }
 
 void SaveManager::FinishChannelsLoad(std::vector<std::unique_ptr<Channel>> channels) {
@@ -531,7 +525,7 @@ std::unique_ptr<ChannelAnimation> SaveManager::LoadChannelAnimation(const std::s
         engine::Log::Error("Could not unpack the animation package " + path.string());
         return nullptr;
     }
-    const auto text = ReadFile(folder / kAnimationEntry);
+    const auto text = engine::ReadWholeFile(folder / kAnimationEntry);
     if (!text) {
         engine::Log::Error("The animation package " + path.string() + " has no " + kAnimationEntry);
         return nullptr;
@@ -542,6 +536,11 @@ std::unique_ptr<ChannelAnimation> SaveManager::LoadChannelAnimation(const std::s
         return nullptr;
     }
     KeepPlainMediaNames(*animation, folder);
+    if (const auto overBudget = MediaBudget::Exceeded(*animation, folder)) {
+        engine::Log::Error("The animation package " + path.string() + " is refused: " + *overBudget);
+        engine::MainThread::Post([] { PopupController::ShowPopup(kLoadFailedPopup); });
+        return nullptr;
+    }
     animation->SetupImages(folder);
     animation->LoadAudio(folder);
     animation->importedFileName = path.filename().string();
@@ -577,7 +576,7 @@ bool SaveManager::ImportChannelAnimation(const fs::path& path) {
     const std::string name = path.filename().string();
     const fs::path destination = GetFolderForPackage(name) / name;
     if (FileExists(destination)) return false;
-    const auto bytes = ReadFile(path);
+    const auto bytes = engine::ReadWholeFile(path);
     if (bytes && engine::AtomicFile::Write(destination, *bytes)) return true;
     engine::Log::Error("Could not import the animation package " + path.string());
     return false;

@@ -69,7 +69,8 @@ public:
     static bool SaveChannelAnimation(ChannelAnimation& animation);
     // The document of an installed package (by its file name) or, with isTemp, of a downloaded preview
     // ("temp_" + fileName in TEMP_ANIMATIONS). Null, with the failure logged, for a missing, old-format,
-    // unreadable or broken package. The media are not loaded yet.
+    // unreadable or broken package. A package whose media would decode past the budget of one package is
+    // refused with the "cannot load" popup. The media are not loaded yet.
     static std::unique_ptr<ChannelAnimation> LoadChannelAnimation(const std::string& fileName, bool isTemp);
 
     static std::filesystem::path GetZipPath(const ChannelAnimation& animation);
@@ -132,7 +133,7 @@ private:
                                                 const Channel::AnimationLookup& lookup);
     static std::unique_ptr<Channel> ReadChannelCaught(const std::filesystem::path& path,
                                                       const Channel::AnimationLookup& lookup);
-    engine::Routine _LoadAllChannels();
+    engine::Routine LoadAllChannelsRoutine();
     void AskToRestart();
     void FinishChannelsLoad(std::vector<std::unique_ptr<Channel>> channels);
     void CancelLoading();

@@ -19,21 +19,28 @@ std::optional<std::string> PlainMediaName(std::string_view imageName) {
 
 namespace {
 
-bool CopySourceFile(const AnimatedImage& layer, const fs::path& target) {
+bool CopySourceFile(const std::string& source, const fs::path& target) {
     std::error_code error;
     // Layers duplicated in the editor share their file and its name: the last copy is the same bytes.
-    fs::copy_file(layer.videoPath, target, fs::copy_options::overwrite_existing, error);
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
     if (!error) return true;
-    engine::Log::Error("Could not copy " + layer.videoPath + " to " + target.string() + ": " +
-                       error.message());
+    engine::Log::Error("Could not copy " + source + " to " + target.string() + ": " + error.message());
     return false;
 }
 
+// A picture nobody changed goes back as the bytes it was read from: one decoded scaled down keeps its
+// full size, and one that could not be decoded is kept as the user had it.
 bool WritePicture(const AnimatedImage& layer, const fs::path& target) {
+    std::error_code error;
+    if (layer.IsPictureAsRead() && fs::is_regular_file(layer.picturePath, error))
+        return CopySourceFile(layer.picturePath, target);
     if (!layer.image) {
         engine::Log::Error("Layer " + target.filename().string() + " has no picture to save");
         return false;
     }
+    if (layer.IsPictureAsRead())
+        engine::Log::Warning("The picture file " + layer.picturePath +
+                             " is gone; saving the picture as shown");
     return layer.image->SavePng(target);
 }
 
@@ -47,7 +54,7 @@ bool SaveLayerMedia(const AnimatedImage& layer, const fs::path& folder) {
         return false;
     }
     const fs::path target = folder / *plain;
-    if (layer.isGif || layer.isVideo) return CopySourceFile(layer, target);
+    if (layer.isGif || layer.isVideo) return CopySourceFile(layer.videoPath, target);
     return WritePicture(layer, target);
 }
 

@@ -14,7 +14,8 @@ class AnimatedImage;
 std::optional<std::string> PlainMediaName(std::string_view imageName);
 
 // Writes one layer's media file into a package's work folder: a GIF or video as the bytes of its source
-// file, a still picture as PNG whatever its name says. Icon layers and layers without a name write nothing.
+// file, a still picture as the bytes it was read from while it is unchanged, else as PNG whatever its
+// name says. Icon layers and layers without a name write nothing.
 // False, with a logged error, when the file could not be written.
 bool SaveLayerMedia(const AnimatedImage& layer, const std::filesystem::path& folder);
 

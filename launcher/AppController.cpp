@@ -11,7 +11,6 @@
 #include "channels/AppInfo.h"
 #include "channels/Channel.h"
 #include "channels/ChannelController.h"
-#include "channels/CultureOrder.h"
 #include "channels/EmptyAppHandler.h"
 #include "channels/SaveManager.h"
 #include "engine/assets/Layouts.h"
@@ -21,9 +20,6 @@
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
-#include "engine/media/Texture.h"
-#include "engine/platform/Input.h"
-#include "engine/platform/PhoneBridge.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
@@ -31,13 +27,10 @@
 #include "engine/tween/Tweener.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GridLayoutGroup.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTweens.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "launcher/AndroidLinker.h"
@@ -57,16 +50,9 @@ constexpr const char* kPageTemplate = "Page";
 constexpr const char* kEmptyTileTemplate = "EmptyTile";
 constexpr const char* kChannelTileTemplate = "ChannelTile";
 constexpr const char* kGridChild = "Grid";
-constexpr const char* kLiftedChannelTemplate = "LiftedChannel";
 constexpr const char* kTileButton = "Mask/Click";
 constexpr const char* kVersionPrefix = "Quilby v";
 constexpr float kPopupExtraSize = 300;
-// The lifted channel's delete area and the arrows it can rest on.
-constexpr float kDeleteFadeSeconds = 0.3f;
-constexpr float kDeleteHoverScale = 1.75f;
-constexpr float kDeleteHoverSeconds = 0.25f;
-constexpr float kArrowRestSeconds = 1.0f;
-constexpr float kArrowRepeatSeconds = 0.5f;
 // The messages button's launch: the screen covers, the app starts under the cover, then it lifts.
 constexpr float kMessagesFadeInSeconds = 1.0f;
 constexpr float kMessagesLaunchDelay = 1.2f;
@@ -91,6 +77,7 @@ void AppController::Awake() {
     if (!scrollRect_) engine::Log::Error("AppController has no scroll view for its pages");
     SetUpDisplay();
     SetUpScreens();
+    lift_.Awake(*this);
     WireArrows();
     WireSwipes();
 }
@@ -107,8 +94,7 @@ void AppController::Start() {
 void AppController::OnDestroy() {
     if (!SingleInstance<AppController>::Release(this)) return;
     if (running_.scroll) running_.scroll->Kill();
-    if (running_.deleteFade) running_.deleteFade->Kill();
-    if (running_.deleteScale) running_.deleteScale->Kill();
+    lift_.OnDestroy();
     ArrowController::navigation.isBusy = nullptr;
     ArrowController::navigation.changeGrid = nullptr;
     SwipeController::gate.isInMainMenu = nullptr;
@@ -125,9 +111,8 @@ void AppController::ReadProperties(const engine::PropertyReader& reader) {
     if (reader.Has("warningView")) warningView_ = reader.NodeRef("warningView");
     if (reader.Has("channelView")) channelView_ = reader.NodeRef("channelView");
     if (reader.Has("gameCanvas")) gameCanvas_ = reader.ComponentRef<engine::RectTransform>("gameCanvas");
-    if (reader.Has("deleteButtonImage")) deleteButtonImage_ = reader.NodeRef("deleteButtonImage");
-    if (reader.Has("defaultIconTexture")) defaultIconTexture_ = reader.TextureAsset("defaultIconTexture");
-    numberOfApps_ = std::max(0, reader.Int("numberOfApps", numberOfApps_));
+    lift_.ReadProperties(reader);
+    apps_.ReadProperties(reader);
     defaultNumberOfGrids_ = std::max(1, reader.Int("defaultNumberOfGrids", defaultNumberOfGrids_));
 }
 
@@ -141,7 +126,7 @@ void AppController::RemapReferences(const engine::CloneMap& map) {
     warningView_ = map.Remap(warningView_);
     channelView_ = map.Remap(channelView_);
     gameCanvas_ = map.Remap(gameCanvas_);
-    deleteButtonImage_ = map.Remap(deleteButtonImage_);
+    lift_.RemapReferences(map);
 }
 
 // The frame rate follows the display up to 144 frames a second; a phone's drag threshold grows with its
@@ -166,11 +151,6 @@ void AppController::SetUpScreens() {
     if (engine::Node* warning = warningView_.Get()) warning->SetActive(true);
     if (engine::RectTransform* canvas = gameCanvas_.Get())
         canvas->SetSizeDelta({engine::Screen::kDesignWidth, CameraController::GetFixedHeight()});
-    if (engine::Node* area = deleteButtonImage_.Get()) {
-        deleteButtonTransform_ = engine::RectTransform::Of(area);
-        deleteButtonGroup_ = area->GetComponent<engine::CanvasGroup>();
-        if (engine::CanvasGroup* group = deleteButtonGroup_.Get()) group->SetAlpha(0);
-    }
 }
 
 void AppController::ShowVersion() {
@@ -208,7 +188,7 @@ void AppController::StartMainMenu() {
         engine::Prefs::SetInt(kFirstTimeOpeningKey, 0);
         engine::Prefs::Save();
     }
-    PopupController::ShowPopup("popup.welcome", true, {}, kPopupExtraSize, true);
+    PopupController::ShowPopup("popup.welcome", {.extraSize = kPopupExtraSize});
 }
 
 bool AppController::IsInMainMenu() {
@@ -435,10 +415,10 @@ void AppController::ChangeGrid(int grid, bool force, float duration) {
     bool outside = grid < 0 || grid >= self->GridCount();
     if (!force && (outside || grid == self->currentGrid_)) return;
     if (self->running_.changeGrid) self->StopRoutine(self->running_.changeGrid);
-    self->running_.changeGrid = self->StartRoutine(self->_ChangeGrid(grid, std::max(0.0f, duration)));
+    self->running_.changeGrid = self->StartRoutine(self->ChangeGridRoutine(grid, std::max(0.0f, duration)));
 }
 
-engine::Routine AppController::_ChangeGrid(int grid, float duration) {
+engine::Routine AppController::ChangeGridRoutine(int grid, float duration) {
     ClearHoverOn(currentGrid_);
     isChangingGrid_ = true;
     currentGrid_ = grid;
@@ -497,276 +477,39 @@ void AppController::HideArrows() {
 // --- Lifting a channel ---
 
 bool AppController::IsLiftingChannel() {
-    return _instance && _instance->currentLiftingChannel_;
-}
-
-bool AppController::RefusesLift() const {
-    return currentLiftingChannel_ || isTransitioning_ || isChangingGrid_ ||
-           ChannelController::CurrentChannel() || PopupController::IsPopupOpen();
+    return _instance && _instance->lift_.IsLifting();
 }
 
 void AppController::LiftChannel(AppHandler& appHandler) {
-    AppController* self = Instance("LiftChannel");
-    Channel* channel = appHandler.GetChannel();
-    if (!self || !channel || self->RefusesLift()) return;
-    self->currentLiftingChannel_ = channel;
-    channel->UnlinkAnimations();
-    channel->appHandler = nullptr;
-    engine::Node* tile = appHandler.GetNode();
-    tile->SetAsLastSibling();
-    engine::Destroy(tile);
-    if (channel->CellIndex() < maxAppsPerScreen())
-        SpawnEmptyChannel(channel->gridNumber, channel->xPosition, channel->yPosition);
-    self->PlaceLiftingImage(*channel);
-    self->TweenDeleteFade(1, kDeleteFadeSeconds);
-    ChannelController::CoverChannels();
-    PopupController::ShowBlocker();
-}
-
-// The picture follows the pointer over everything in the home screen but its last two parts.
-void AppController::PlaceLiftingImage(const Channel& channel) {
-    engine::Node* main = mainView_.Get();
-    if (!main) {
-        engine::Log::Error("AppController has no main view to lift a channel in");
-        return;
-    }
-    engine::Node* image = engine::Layouts::Instantiate(kHomeLayout, kLiftedChannelTemplate, main);
-    if (!image) {
-        engine::Log::Error(std::string("AppController: no lifted channel template in ") + kHomeLayout);
-        return;
-    }
-    image->SetSiblingIndex(std::max(0, main->ChildCount() - 3));
-    if (engine::Node* label = image->Find("Card/Label"))
-        if (auto* text = label->GetComponent<engine::Text>())
-            text->SetText(AppHandler::ShortLabel(channel.info->name));
-    if (engine::Node* icon = image->Find("Card/Icon"))
-        if (auto* picture = icon->GetComponent<engine::Image>()) {
-            picture->SetTexture(channel.info->Icon());
-            icon->SetActive(channel.info->Icon() != nullptr);
-        }
-    liftingImage_ = image;
-    FollowPointer(CameraController::GetMiddleCursor());
-}
-
-void AppController::Update() {
-    if (!currentLiftingChannel_) return;
-    if (IsPointerReleased()) {
-        LayDownChannel();
-        return;
-    }
-    glm::vec2 position = CameraController::GetMiddleCursor();
-    FollowPointer(position);
-    CheckChannelOverEmptyTiles(position);
-    CheckChannelOverDelete(position);
-    CheckChannelOverArrow(position);
-}
-
-// A phone lets go when no finger is left; a desktop when neither of the two buttons is held.
-bool AppController::IsPointerReleased() const {
-    if (engine::Platform::IsPhone()) return engine::Input::TouchCount() == 0;
-    return !engine::Input::GetMouseButton(engine::MouseButton::Left) &&
-           !engine::Input::GetMouseButton(engine::MouseButton::Right);
-}
-
-void AppController::FollowPointer(glm::vec2 position) {
-    engine::RectTransform* rect = engine::RectTransform::Of(liftingImage_.Get());
-    engine::RectTransform* parent = rect ? engine::RectTransform::Of(rect->GetNode()->Parent()) : nullptr;
-    if (!rect) return;
-    glm::vec4 world(position, 0, 1);
-    glm::vec3 local = parent ? glm::vec3(glm::inverse(parent->WorldMatrix()) * world) : glm::vec3(world);
-    rect->SetLocalPosition({local.x, local.y, 0});
-}
-
-// Inside a rectangle: within its centre ± half its size on both axes. The size is the rectangle's own,
-// so the delete area growing under the channel does not widen where it counts.
-bool AppController::RectContains(const engine::RectTransform* rect, glm::vec2 position) {
-    if (!rect) return false;
-    auto corners = rect->WorldCorners();
-    glm::vec2 centre = glm::vec2(corners[0] + corners[2]) * 0.5f;
-    glm::vec2 ownScale = glm::abs(glm::vec2(rect->LocalScale()));
-    if (ownScale.x <= 0 || ownScale.y <= 0) return false;
-    glm::vec2 half = glm::abs(glm::vec2(corners[2] - corners[0])) * 0.5f / ownScale;
-    glm::vec2 offset = glm::abs(position - centre);
-    return offset.x <= half.x && offset.y <= half.y;
-}
-
-void AppController::CheckChannelOverEmptyTiles(glm::vec2 position) {
-    for (const auto& ref : EmptyChannels(currentGrid_)) {
-        EmptyAppHandler* tile = ref.Get();
-        if (!tile) continue;
-        bool over = tile->ButtonContainsPosition(position);
-        if (over && !tile->IsBeingHovered()) {
-            tile->SetBeingHovered(true);
-            tile->ShowBlueBorder();
-        } else if (!over && tile->IsBeingHovered()) {
-            tile->ClearHover();
-        }
-    }
-}
-
-void AppController::CheckChannelOverDelete(glm::vec2 position) {
-    bool over = RectContains(deleteButtonTransform_.Get(), position);
-    if (over == isOverDelete_) return;
-    isOverDelete_ = over;
-    TweenDeleteScale(over ? kDeleteHoverScale : 1, kDeleteHoverSeconds);
-}
-
-// Resting on an arrow turns the page after a second, then again half a second after each turn ends.
-void AppController::CheckChannelOverArrow(glm::vec2 position) {
-    if (arrowTimer_ > kArrowRestSeconds) {
-        if (ArrowController* held = holdingArrow_.Get()) held->ClickedArrow();
-        arrowTimer_ -= kArrowRepeatSeconds;
-    }
-    if (isChangingGrid_) return;
-    ArrowController* over = nullptr;
-    for (ArrowController* arrow : {leftArrow_.Get(), rightArrow_.Get()})
-        if (!over && arrow && RectContains(arrow->ChannelHitbox(), position)) over = arrow;
-    ArrowController* held = holdingArrow_.Get();
-    if (!over) {
-        if (held) held->MouseLeave();
-        isOverArrow_ = false;
-        holdingArrow_ = nullptr;
-        arrowTimer_ = 0;
-    } else if (!held) {
-        holdingArrow_ = over;
-        isOverArrow_ = true;
-        over->MouseEnter();
-    } else if (over == held) {
-        arrowTimer_ += engine::Time::deltaTime();
-    } else {
-        held->MouseLeave();
-        over->MouseEnter();
-        holdingArrow_ = over;
-        arrowTimer_ = 0;
-    }
+    if (AppController* self = Instance("LiftChannel")) self->lift_.Lift(appHandler);
 }
 
 void AppController::LayDownChannel() {
-    AppController* self = Instance("LayDownChannel");
-    if (!self || !self->currentLiftingChannel_) return;
-    Channel* channel = self->currentLiftingChannel_;
-    self->currentLiftingChannel_ = nullptr;
-    if (self->isOverDelete_) {
-        ChannelController::DeleteChannel(*channel);
-    } else {
-        engine::RectTransform* image = engine::RectTransform::Of(self->liftingImage_.Get());
-        glm::vec2 position = image ? glm::vec2(image->WorldPosition()) : CameraController::GetMiddleCursor();
-        self->PutDownLiftedChannel(*channel, position);
-    }
-    self->FinishLift();
+    if (AppController* self = Instance("LayDownChannel")) self->lift_.LayDown();
 }
 
-EmptyAppHandler* AppController::EmptyTileAt(glm::vec2 position) const {
-    for (const auto& ref : EmptyChannels(currentGrid_))
-        if (EmptyAppHandler* tile = ref.Get(); tile && tile->ButtonContainsPosition(position)) return tile;
-    return nullptr;
-}
-
-// On the empty tile under the picture, else back on its own cell.
-void AppController::PutDownLiftedChannel(Channel& channel, glm::vec2 position) {
-    if (EmptyAppHandler* tile = EmptyTileAt(position)) {
-        channel.gridNumber = tile->gridNumber;
-        channel.xPosition = tile->xPosition;
-        channel.yPosition = tile->yPosition;
-    }
-    InsertChannel(channel);
-    channel.LinkAnimations();
-    if (!channel.Save())
-        engine::Log::Error("AppController: could not save the moved channel " + channel.info->name);
-    AnimationController::RestartIconAnimations();
-}
-
-void AppController::FinishLift() {
-    if (engine::Node* image = liftingImage_.Get()) engine::Destroy(image);
-    liftingImage_ = nullptr;
-    isOverDelete_ = false;
-    if (ArrowController* held = holdingArrow_.Get()) held->MouseLeave();
-    holdingArrow_ = nullptr;
-    isOverArrow_ = false;
-    arrowTimer_ = 0;
-    ClearHoverOn(currentGrid_);
-    TweenDeleteScale(1, kDeleteFadeSeconds);
-    TweenDeleteFade(0, kDeleteFadeSeconds);
-    ChannelController::UncoverChannels();
-    PopupController::CloseBlocker();
-}
-
-void AppController::TweenDeleteFade(float alpha, float duration) {
-    if (running_.deleteFade) running_.deleteFade->Kill();
-    running_.deleteFade.reset();
-    if (engine::CanvasGroup* group = deleteButtonGroup_.Get())
-        running_.deleteFade = engine::RectTweens::Fade(group, alpha, duration);
-}
-
-void AppController::TweenDeleteScale(float scale, float duration) {
-    if (running_.deleteScale) running_.deleteScale->Kill();
-    running_.deleteScale.reset();
-    if (engine::RectTransform* rect = deleteButtonTransform_.Get())
-        running_.deleteScale = engine::RectTweens::Scale(rect, {scale, scale, 1}, duration);
+void AppController::Update() {
+    lift_.Update();
 }
 
 // --- The installed apps ---
 
-const std::vector<std::shared_ptr<AppInfo>>& AppController::Apps() {
-    static const std::vector<std::shared_ptr<AppInfo>> none;
-    return _instance ? _instance->apps_ : none;
-}
-
-bool AppController::HasSampleApps() {
-    return !engine::Platform::IsPhone() || engine::Platform::IsDevelopment();
-}
-
 void AppController::FindAllApps() {
-    AppController* self = Instance("FindAllApps");
-    if (!self) return;
-    if (HasSampleApps()) {
-        self->AddSampleApps();
-        return;
-    }
-    auto activities = engine::PhoneBridge::Current().QueryLauncherActivities();
-    if (!activities) {
-        engine::Log::Error("AppController.FindAllApps: the launcher activities could not be listed");
-        return;
-    }
-    int count = static_cast<int>(activities->size());
-    if (count == self->cachedAppLength_) return;
-    self->apps_.clear();
-    self->cachedAppLength_ = count;
-    for (const std::string& package : *activities)
-        if (auto app = GetAppInfo(package)) self->apps_.push_back(std::move(app));
-    std::stable_sort(self->apps_.begin(), self->apps_.end(),
-                     [](const auto& a, const auto& b) { return CultureOrder::Less(a->name, b->name); });
-}
-
-void AppController::AddSampleApps() {
-    if (!apps_.empty()) return;
-    for (int i = 0; i < numberOfApps_; ++i)
-        apps_.push_back(std::make_shared<AppInfo>("App nº" + std::to_string(i),
-                                                  "com.test." + std::to_string(i), defaultIconTexture_));
+    if (AppController* self = Instance("FindAllApps")) self->apps_.FindAll();
 }
 
 std::shared_ptr<AppInfo> AppController::GetAppInfo(const std::string& packageName) {
-    engine::PhoneBridge& phone = engine::PhoneBridge::Current();
-    auto label = phone.GetApplicationLabel(packageName);
-    if (!label) {
-        engine::Log::Error("AppController.GetAppInfo: no label for " + packageName);
-        return nullptr;
-    }
-    auto bytes = phone.GetIcon(packageName);
-    auto icon = bytes ? engine::Texture::Decode(*bytes) : nullptr;
-    if (!icon) {
-        engine::Log::Error("AppController.GetAppInfo: no icon for " + packageName);
-        return nullptr;
-    }
-    return std::make_shared<AppInfo>(*label, packageName, std::move(icon));
+    return InstalledApps::GetAppInfo(packageName);
 }
 
 bool AppController::IsAppCountAccurate() {
     AppController* self = Instance("IsAppCountAccurate");
-    if (!self) return false;
-    if (HasSampleApps()) return !self->apps_.empty();
-    auto activities = engine::PhoneBridge::Current().QueryLauncherActivities();
-    return activities && static_cast<int>(activities->size()) == self->cachedAppLength_;
+    return self && self->apps_.IsAppCountAccurate();
+}
+
+const std::vector<std::shared_ptr<AppInfo>>& AppController::Apps() {
+    static const std::vector<std::shared_ptr<AppInfo>> none;
+    return _instance ? _instance->apps_.Apps() : none;
 }
 
 // --- The messages button ---
@@ -778,11 +521,11 @@ void AppController::OnClickMessages() {
         OnHoldMessages();
         return;
     }
-    self->StartRoutine(self->_LaunchMessagingApp(engine::Prefs::GetString(kMessagingAppKey)));
+    self->StartRoutine(self->LaunchMessagingAppRoutine(engine::Prefs::GetString(kMessagingAppKey)));
 }
 
 // The app starts under the cover, which lifts once the launcher is left behind.
-engine::Routine AppController::_LaunchMessagingApp(std::string package) {
+engine::Routine AppController::LaunchMessagingAppRoutine(std::string package) {
     FadeController::FadeIn(kMessagesFadeInSeconds);
     co_await engine::WaitForSeconds(kMessagesLaunchDelay);
     AndroidLinker::LaunchApp(package, std::function<void()>());

@@ -11,15 +11,14 @@
 #include "engine/core/FreshOnCopy.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "launcher/ChannelLift.h"
+#include "launcher/InstalledApps.h"
 
 namespace engine {
-class CanvasGroup;
 class Node;
 class RectTransform;
 class ScrollRect;
 class Text;
-class Texture;
-class Tween;
 template <class T>
 class Tweener;
 }  // namespace engine
@@ -59,15 +58,13 @@ public:
     // Desktop window sizing from "Scale" and "FullScreen"; nothing on a phone or without a window.
     static void RefreshScale();
 
-    // Moving a channel: a two-finger hold on its tile lifts it, the release lays it down on the empty
-    // tile under it, back on its cell, or deletes it over the delete area.
+    // Moving a channel (see ChannelLift).
     static bool IsLiftingChannel();
     static void LiftChannel(AppHandler& appHandler);
     static void LayDownChannel();
 
-    // The installed launchable apps, sorted by label; sample apps on a desktop.
+    // The installed apps (see InstalledApps).
     static void FindAllApps();
-    // One installed app's record, or null (logged) when its label or icon cannot be read.
     static std::shared_ptr<AppInfo> GetAppInfo(const std::string& packageName);
     static bool IsAppCountAccurate();
     static const std::vector<std::shared_ptr<AppInfo>>& Apps();
@@ -111,13 +108,13 @@ public:
     engine::ScrollRect* Scroll() const { return scrollRect_.Get(); }
     // The opened-channel view, for the channel controller.
     engine::Node* ChannelView() const { return channelView_.Get(); }
-    Channel* CurrentLiftingChannel() const { return currentLiftingChannel_; }
-    engine::Node* LiftingImage() const { return liftingImage_.Get(); }
-    engine::Node* DeleteButtonImage() const { return deleteButtonImage_.Get(); }
-    bool IsOverDelete() const { return isOverDelete_; }
-    bool IsOverArrow() const { return isOverArrow_; }
-    float ArrowTimer() const { return arrowTimer_; }
+    engine::Node* MainView() const { return mainView_.Get(); }
+    ArrowController* LeftArrow() const { return leftArrow_.Get(); }
+    ArrowController* RightArrow() const { return rightArrow_.Get(); }
+    const ChannelLift& Lift() const { return lift_; }
     float Scale() const { return scale_; }
+    // Page g's empty tiles light no more.
+    void ClearHoverOn(int gridNumber);
 
     void RemapReferences(const engine::CloneMap& map) override;
     void ReadProperties(const engine::PropertyReader& reader) override;
@@ -132,11 +129,10 @@ private:
     static AppController* Instance(const char* operation);
     static int CellCount(const engine::Node& grid);
     static int CellIndex(int x, int y) { return x + 2 * y; }
-    engine::Routine _ChangeGrid(int grid, float duration);
+    engine::Routine ChangeGridRoutine(int grid, float duration);
     static void FitRowsIn(engine::Node& grid);
     void RemoveGridsFrom(int count);
     void AddGridsUpTo(int count);
-    void ClearHoverOn(int gridNumber);
     void MoveScrollTo(float position, float duration);
     float ScrollPositionOf(int grid) const;
     void WireArrows();
@@ -146,22 +142,7 @@ private:
     static int DisplayRefreshRate();
     void SetUpScreens();
     void ShowVersion();
-    static bool RectContains(const engine::RectTransform* rect, glm::vec2 position);
-    bool RefusesLift() const;
-    void PlaceLiftingImage(const Channel& channel);
-    void TweenDeleteFade(float alpha, float duration);
-    void TweenDeleteScale(float scale, float duration);
-    bool IsPointerReleased() const;
-    void FollowPointer(glm::vec2 position);
-    void CheckChannelOverEmptyTiles(glm::vec2 position);
-    void CheckChannelOverDelete(glm::vec2 position);
-    void CheckChannelOverArrow(glm::vec2 position);
-    EmptyAppHandler* EmptyTileAt(glm::vec2 position) const;
-    void PutDownLiftedChannel(Channel& channel, glm::vec2 position);
-    void FinishLift();
-    static bool HasSampleApps();
-    void AddSampleApps();
-    engine::Routine _LaunchMessagingApp(std::string package);
+    engine::Routine LaunchMessagingAppRoutine(std::string package);
 
     engine::Ref<engine::Node> gridHolder_;
     engine::Ref<engine::ScrollRect> scrollRect_;
@@ -172,33 +153,19 @@ private:
     engine::Ref<engine::Node> warningView_;
     engine::Ref<engine::Node> channelView_;
     engine::Ref<engine::RectTransform> gameCanvas_;
-    engine::Ref<engine::Node> deleteButtonImage_;
-    engine::Ref<engine::CanvasGroup> deleteButtonGroup_;
-    engine::Ref<engine::RectTransform> deleteButtonTransform_;
-    std::shared_ptr<engine::Texture> defaultIconTexture_;
-    int numberOfApps_ = 12;
     int defaultNumberOfGrids_ = 4;
     std::vector<engine::Ref<engine::Node>> grids_;
     int currentGrid_ = -1;
     bool isChangingGrid_ = false;
     bool isTransitioning_ = false;
     std::map<int, std::vector<engine::Ref<EmptyAppHandler>>> emptyChannels_;
-    std::vector<std::shared_ptr<AppInfo>> apps_;
-    int cachedAppLength_ = 0;
-    // Owned by the channel list, which lets no channel go while it is lifted.
-    Channel* currentLiftingChannel_ = nullptr;
-    engine::Ref<engine::Node> liftingImage_;
-    bool isOverDelete_ = false;
-    bool isOverArrow_ = false;
-    engine::Ref<ArrowController> holdingArrow_;
-    float arrowTimer_ = 0;
+    InstalledApps apps_;
+    ChannelLift lift_;
     float scale_ = 1;
     // The running page turn; a copy of the controller starts with none.
     struct Running {
         engine::RoutineHandle changeGrid;
         std::shared_ptr<engine::Tweener<float>> scroll;
-        std::shared_ptr<engine::Tween> deleteFade;
-        std::shared_ptr<engine::Tween> deleteScale;
     };
     engine::FreshOnCopy<Running> running_;
 };

@@ -155,7 +155,7 @@ float ArrowController::ClickSoundLength() {
 void ArrowController::ClickedArrow() {
     if (IsNavigationBusy() || !GetNode()->ActiveInHierarchy() || isHiding_) return;
     if (IsChannelOpen()) {
-        StartRoutine(_ChangeChannel(shouldIncrease_));
+        StartRoutine(ChangeChannelRoutine(shouldIncrease_));
         return;
     }
     if (navigation.changeGrid) navigation.changeGrid(shouldIncrease_);
@@ -164,7 +164,7 @@ void ArrowController::ClickedArrow() {
 }
 
 // The channel changes a moment into the click, so the sound is heard before the new banner's.
-engine::Routine ArrowController::_ChangeChannel(bool forward) {
+engine::Routine ArrowController::ChangeChannelRoutine(bool forward) {
     PlayClickSound();
     co_await engine::WaitForSeconds(ClickSoundLength() / 3);
     if (navigation.changeChannel) navigation.changeChannel(forward);

@@ -72,7 +72,7 @@ private:
     static bool IsNavigationBusy();
     static void PlayClickSound();
     static float ClickSoundLength();
-    engine::Routine _ChangeChannel(bool forward);
+    engine::Routine ChangeChannelRoutine(bool forward);
     // The x the arrow rests at when shown, and when hidden off the edge.
     float ShownX() const { return shouldIncrease_ ? 8.0f : -8.0f; }
     float HiddenX() const { return shouldIncrease_ ? 150.0f : -150.0f; }

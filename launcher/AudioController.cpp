@@ -4,14 +4,13 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/CloneMap.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
@@ -71,11 +70,7 @@ std::string LocalAddressOf(std::string path) {
 
 std::optional<std::string> ReadLocalFile(std::string_view address) {
     if (address.starts_with(kFileScheme)) address.remove_prefix(kFileScheme.size());
-    std::ifstream file{std::filesystem::path(address), std::ios::binary};
-    if (!file) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) return std::nullopt;
-    return bytes;
+    return engine::ReadWholeFile(std::filesystem::path(address));
 }
 
 // Reads and decodes one file off the main thread; any failure gives no clip.
@@ -243,12 +238,13 @@ void AudioController::PlayBackgroundAudio(Clip startClip, Clip loopClip, float s
     }
     if (self->musicRoutine_) self->StopRoutine(self->musicRoutine_);
     self->musicRoutine_ = self->StartRoutine(
-        self->_PlayBackgroundAudio(std::move(startClip), std::move(loopClip), startingPoint));
+        self->PlayBackgroundAudioRoutine(std::move(startClip), std::move(loopClip), startingPoint));
 }
 
 // The intro hands over after its whole length, wherever it started; a later start that changed the
 // clip in the meantime keeps the music.
-engine::Routine AudioController::_PlayBackgroundAudio(Clip startClip, Clip loopClip, float startingPoint) {
+engine::Routine AudioController::PlayBackgroundAudioRoutine(Clip startClip, Clip loopClip,
+                                                            float startingPoint) {
     engine::AudioSource* music = Source("PlayBackgroundAudio", backgroundAudio_);
     if (!music || !startClip) co_return;
     music->SetLoop(false);
@@ -279,11 +275,11 @@ void AudioController::StopShopLoadingAudio() {
 
 void AudioController::LoadAudio(std::string path, ClipAction action) {
     AudioController* self = Instance("LoadAudio");
-    if (self) self->StartRoutine(self->_LoadAudio(std::move(path), std::move(action)));
+    if (self) self->StartRoutine(self->LoadAudioRoutine(std::move(path), std::move(action)));
 }
 
 // The file is read and decoded on a worker so that a long sound does not hold up the frame.
-engine::Routine AudioController::_LoadAudio(std::string path, ClipAction action) {
+engine::Routine AudioController::LoadAudioRoutine(std::string path, ClipAction action) {
     const std::string address = LocalAddressOf(path);
     engine::Task<Clip> decoding = engine::Worker::Run(DecodeJob{address, FormatOf(path)});
     Clip clip = co_await decoding;

@@ -70,8 +70,8 @@ private:
     static AudioController* Instance(const char* operation);
     // The source an operation plays on, or null (logged) when the scene does not give it.
     static engine::AudioSource* Source(const char* operation, const engine::Ref<engine::AudioSource>& source);
-    engine::Routine _PlayBackgroundAudio(Clip startClip, Clip loopClip, float startingPoint);
-    engine::Routine _LoadAudio(std::string path, ClipAction action);
+    engine::Routine PlayBackgroundAudioRoutine(Clip startClip, Clip loopClip, float startingPoint);
+    engine::Routine LoadAudioRoutine(std::string path, ClipAction action);
     void KillMusicFade();
 
     engine::Ref<engine::AudioSource> soundEffects_;

@@ -76,10 +76,10 @@ void FadeController::FadeOut(float duration) {
 
 void FadeController::FadeInAndOut(float inDuration, float waitTime, float outDuration) {
     FadeController* self = Instance("FadeInAndOut");
-    if (self) self->StartRoutine(_FadeInAndOut(inDuration, waitTime, outDuration));
+    if (self) self->StartRoutine(FadeInAndOutRoutine(inDuration, waitTime, outDuration));
 }
 
-engine::Routine FadeController::_FadeInAndOut(float inDuration, float waitTime, float outDuration) {
+engine::Routine FadeController::FadeInAndOutRoutine(float inDuration, float waitTime, float outDuration) {
     FadeIn(inDuration);
     co_await engine::WaitForSeconds(inDuration + waitTime);
     FadeOut(outDuration);

@@ -40,7 +40,7 @@ protected:
 
 private:
     static FadeController* Instance(const char* operation);
-    static engine::Routine _FadeInAndOut(float inDuration, float waitTime, float outDuration);
+    static engine::Routine FadeInAndOutRoutine(float inDuration, float waitTime, float outDuration);
     void SetBlocking(bool blocking);
     void StartFade(float alpha, float duration);
 

@@ -1,6 +1,7 @@
 #include "launcher/PopupController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/assets/Layouts.h"
 #include "engine/assets/PropertyReader.h"
@@ -70,47 +71,9 @@ Node* PopupController::CurrentPopup() const {
     return currentPopup_.Get();
 }
 
-Node* PopupController::ShowPopup(std::string id, bool addOkButton, std::vector<std::string> replacements,
-                                 float extraSize, bool closePopupAfter) {
+Node* PopupController::ShowPopup(std::string id, PopupOptions options) {
     PopupController* controller = Instance("ShowPopup");
-    return controller ? controller->Show(id, addOkButton, replacements, extraSize, closePopupAfter) : nullptr;
-}
-
-Node* PopupController::ShowPopup(std::string id, std::function<void()> okCallback, bool closePopup,
-                                 std::vector<std::string> replacements) {
-    if (!okCallback)
-        return ShowPopup(std::move(id), false, std::move(replacements), kNoButtonExtraSize, false);
-    Node* popup = ShowPopup(std::move(id), true, std::move(replacements), kButtonsExtraSize, false);
-    auto* ok = popup ? Part<engine::Button>(*popup, kOkButtonPath) : nullptr;
-    if (!ok) return popup;
-    engine::Ref<Node> shown(popup);
-    ok->onClick.RemoveAllListeners();
-    ok->onClick.AddListener([okCallback = std::move(okCallback), closePopup, shown] {
-        okCallback();
-        // The callback may have shown a popup of its own, which stays.
-        if (closePopup) ClosePopupIfCurrent(shown);
-    });
-    return popup;
-}
-
-Node* PopupController::ShowYesNoPopup(std::string id, std::function<void()> yesCallback,
-                                      std::function<void()> noCallback,
-                                      std::vector<std::string> replacements) {
-    Node* popup = ShowPopup(std::move(id), false, std::move(replacements), kButtonsExtraSize, false);
-    Node* buttons = popup ? popup->Find(kYesNoPath) : nullptr;
-    if (!buttons) {
-        if (popup)
-            engine::Log::Error(std::string("PopupController: the popup template has no ") + kYesNoPath);
-        return popup;
-    }
-    buttons->SetActive(true);
-    auto bind = [&buttons](const char* name, std::function<void()> callback) {
-        auto* button = Part<engine::Button>(*buttons, name);
-        if (button && callback) button->onClick.AddListener(std::move(callback));
-    };
-    bind("Button_Yes", std::move(yesCallback));
-    bind("Button_No", std::move(noCallback));
-    return popup;
+    return controller ? controller->Show(id, std::move(options)) : nullptr;
 }
 
 void PopupController::ClosePopup() {
@@ -134,9 +97,7 @@ void PopupController::DestroyCurrentPopup() {
     if (PopupController* controller = Instance("DestroyCurrentPopup")) controller->DestroyPopup();
 }
 
-Node* PopupController::Show(const std::string& id, bool addOkButton,
-                            const std::vector<std::string>& replacements, float extraSize,
-                            bool closePopupAfter) {
+Node* PopupController::Show(const std::string& id, PopupOptions options) {
     engine::Log::Info("Showing popup! " + id);
     DestroyPopup();
     if (!popupView_) {
@@ -151,18 +112,52 @@ Node* PopupController::Show(const std::string& id, bool addOkButton,
         rect->SetLocalPosition({0, -CameraController::GetFixedHeight(), 0});
 
     Part<engine::Text>(*popup, kTextPath)
-        ->SetText(TextController::FillPlaceholders(TextController::GetTranslation(id), replacements));
-    SizePopup(*popup, extraSize);
-    if (addOkButton) {
-        if (auto* ok = Part<engine::Button>(*popup, kOkButtonPath)) {
-            ok->GetNode()->SetActive(true);
-            if (closePopupAfter)
-                ok->onClick.AddListener([shown = engine::Ref<Node>(popup)] { ClosePopupIfCurrent(shown); });
-        }
-    }
+        ->SetText(TextController::FillPlaceholders(TextController::GetTranslation(id), options.replacements));
+    SizePopup(*popup, ExtraSizeOf(options));
+    if (options.onYes || options.onNo)
+        ShowYesNoButtons(*popup, std::move(options.onYes), std::move(options.onNo));
+    else if (options.okButton)
+        ShowOkButton(*popup, std::move(options.onOk), options.closeOnOk);
     SlidePopup(*popup, 0, false);
     DimBackground(kDimmedAlpha, false);
     return popup;
+}
+
+float PopupController::ExtraSizeOf(const PopupOptions& options) {
+    const bool buttons = options.okButton || options.onYes || options.onNo;
+    return options.extraSize.value_or(buttons ? kButtonsExtraSize : kNoButtonExtraSize);
+}
+
+void PopupController::ShowOkButton(Node& popup, std::function<void()> onOk, bool closeOnOk) {
+    auto* ok = Part<engine::Button>(popup, kOkButtonPath);
+    if (!ok) return;
+    ok->GetNode()->SetActive(true);
+    engine::Ref<Node> shown(&popup);
+    if (!onOk) {
+        if (closeOnOk) ok->onClick.AddListener([shown] { ClosePopupIfCurrent(shown); });
+        return;
+    }
+    ok->onClick.RemoveAllListeners();
+    ok->onClick.AddListener([onOk = std::move(onOk), closeOnOk, shown] {
+        onOk();
+        // The callback may have shown a popup of its own, which stays.
+        if (closeOnOk) ClosePopupIfCurrent(shown);
+    });
+}
+
+void PopupController::ShowYesNoButtons(Node& popup, std::function<void()> onYes, std::function<void()> onNo) {
+    Node* buttons = popup.Find(kYesNoPath);
+    if (!buttons) {
+        engine::Log::Error(std::string("PopupController: the popup template has no ") + kYesNoPath);
+        return;
+    }
+    buttons->SetActive(true);
+    auto bind = [&buttons](const char* name, std::function<void()> callback) {
+        auto* button = Part<engine::Button>(*buttons, name);
+        if (button && callback) button->onClick.AddListener(std::move(callback));
+    };
+    bind("Button_Yes", std::move(onYes));
+    bind("Button_No", std::move(onNo));
 }
 
 Node* PopupController::MakePopup() {
@@ -199,10 +194,10 @@ void PopupController::ClosePopupIfCurrent(const engine::Ref<Node>& popup) {
 
 void PopupController::Close() {
     engine::Log::Info("Closing popup!!");
-    StartRoutine(_ClosePopup(currentPopup_));
+    StartRoutine(ClosePopupRoutine(currentPopup_));
 }
 
-engine::Routine PopupController::_ClosePopup(engine::Ref<Node> popup) {
+engine::Routine PopupController::ClosePopupRoutine(engine::Ref<Node> popup) {
     if (!popup) {
         if (popupView_) popupView_->SetActive(false);
         co_return;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <concepts>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -18,6 +17,25 @@ class Tween;
 }  // namespace engine
 
 namespace quilby {
+
+// How a popup shows, named at the call: ShowPopup(id, {.replacements = {name}, .onYes = ..., .onNo = ...}).
+// By default its text is the translation alone and an OK button closes it.
+struct PopupOptions {
+    // Fill the text's {0}, {1}...
+    std::vector<std::string> replacements;
+    // Without it, and without yes and no, the popup has no button.
+    bool okButton = true;
+    // Replaces what the OK button does; it runs before the popup closes.
+    std::function<void()> onOk;
+    // OK closes the popup (after onOk, unless onOk showed another popup, which stays).
+    bool closeOnOk = true;
+    // With either, the popup has yes and no buttons instead of OK. They leave the popup up: the callbacks
+    // close it when they need to.
+    std::function<void()> onYes;
+    std::function<void()> onNo;
+    // The room under the text; by default what the buttons need, or less without a button.
+    std::optional<float> extraSize;
+};
 
 // One modal message at a time over a dimmed screen: a translated text with an OK button, with yes and no
 // buttons, or with none. The popup slides up from below the screen and leaves through the top. The same
@@ -44,25 +62,9 @@ public:
     // 200 of 255.
     static constexpr float kDimmedAlpha = 0.78431374f;
 
-    // The popup of the translated id, its {0}, {1}... filled from replacements. extraSize is the room
-    // under the text; with closePopupAfter, OK closes the popup. Null when there is no controller or the
+    // The popup of the translated id, shown as the options say. Null when there is no controller or the
     // template is missing.
-    static engine::Node* ShowPopup(std::string id, bool addOkButton = true,
-                                   std::vector<std::string> replacements = {},
-                                   float extraSize = kButtonsExtraSize, bool closePopupAfter = true);
-    // OK runs okCallback, then, with closePopup, closes the popup unless the callback showed another. An
-    // empty callback gives a popup without a button.
-    static engine::Node* ShowPopup(std::string id, std::function<void()> okCallback, bool closePopup,
-                                   std::vector<std::string> replacements = {});
-    // Yes and no run their callbacks and leave the popup up; the callbacks close it when they need to.
-    // Any two callables are taken (a lambda without captures would otherwise also read as the bool of
-    // the OK form).
-    template <std::invocable YesCallback, std::invocable NoCallback>
-    static engine::Node* ShowPopup(std::string id, YesCallback yesCallback, NoCallback noCallback,
-                                   std::vector<std::string> replacements = {}) {
-        return ShowYesNoPopup(std::move(id), std::function<void()>(std::move(yesCallback)),
-                              std::function<void()>(std::move(noCallback)), std::move(replacements));
-    }
+    static engine::Node* ShowPopup(std::string id, PopupOptions options = {});
 
     // Slides the current popup out, or hides the blocker at once.
     static void ClosePopup();
@@ -89,16 +91,16 @@ private:
     static PopupController* Instance(const char* operation);
     static float MaxHeight();
     static void ClosePopupIfCurrent(const engine::Ref<engine::Node>& popup);
-    static engine::Node* ShowYesNoPopup(std::string id, std::function<void()> yesCallback,
-                                        std::function<void()> noCallback,
-                                        std::vector<std::string> replacements);
+    static float ExtraSizeOf(const PopupOptions& options);
+    static void ShowOkButton(engine::Node& popup, std::function<void()> onOk, bool closeOnOk);
+    static void ShowYesNoButtons(engine::Node& popup, std::function<void()> onYes,
+                                 std::function<void()> onNo);
 
-    engine::Node* Show(const std::string& id, bool addOkButton, const std::vector<std::string>& replacements,
-                       float extraSize, bool closePopupAfter);
+    engine::Node* Show(const std::string& id, PopupOptions options);
     engine::Node* MakePopup();
     void SizePopup(engine::Node& popup, float extraSize) const;
     void Close();
-    engine::Routine _ClosePopup(engine::Ref<engine::Node> popup);
+    engine::Routine ClosePopupRoutine(engine::Ref<engine::Node> popup);
     void DestroyPopup();
     void SlidePopup(engine::Node& popup, float y, bool leaving);
     void DimBackground(float alpha, bool leaving);

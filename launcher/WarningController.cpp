@@ -56,21 +56,21 @@ void WarningController::RemapReferences(const engine::CloneMap& map) {
 }
 
 void WarningController::Start() {
-    StartRoutine(_WaitThenInvite());
+    StartRoutine(WaitThenInviteRoutine());
 }
 
 void WarningController::Update() {
     if (engine::Input::PointerPressedThisFrame()) ClickedWarning();
 }
 
-engine::Routine WarningController::_WaitThenInvite() {
+engine::Routine WarningController::WaitThenInviteRoutine() {
     co_await engine::WaitForSeconds(kStartDelay);
     canStart_ = true;
-    co_await _PulsePressText();
+    co_await PulsePressTextRoutine();
 }
 
 // Up to full alpha and back to where it started, a short rest, until loading starts.
-engine::Routine WarningController::_PulsePressText() {
+engine::Routine WarningController::PulsePressTextRoutine() {
     engine::Text* text = pressText_.Get();
     if (!text) co_return;
     const float restingAlpha = text->Color().a;
@@ -125,11 +125,11 @@ void WarningController::Disappear() {
     WarningController* self = Instance("Disappear");
     if (!self || self->disappearing_) return;
     self->disappearing_ = true;
-    self->StartRoutine(self->_Disappear());
+    self->StartRoutine(self->DisappearRoutine());
 }
 
 // The screens change under the opaque cover.
-engine::Routine WarningController::_Disappear() {
+engine::Routine WarningController::DisappearRoutine() {
     ShowPressText(false);
     FadeController::FadeInAndOut(1, 1, 1);
     if (AudioLibrary::_instance) AudioController::PlaySoundEffect(AudioLibrary::_instance->CLICK_WARNING);

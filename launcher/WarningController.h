@@ -57,9 +57,9 @@ private:
     static WarningController* Instance(const char* operation);
     bool IsInviting() const;
     void Click();
-    engine::Routine _WaitThenInvite();
-    engine::Routine _PulsePressText();
-    engine::Routine _Disappear();
+    engine::Routine WaitThenInviteRoutine();
+    engine::Routine PulsePressTextRoutine();
+    engine::Routine DisappearRoutine();
     void ShowPressText(bool shown);
 
     engine::Ref<engine::Text> pressText_;

@@ -1,13 +1,12 @@
 #include "engine/core/Prefs.h"
 
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileContents.h"
 #include "engine/core/FileWriterThread.h"
 #include "engine/core/Log.h"
 
@@ -120,13 +119,10 @@ void Prefs::Open(const std::filesystem::path& file) {
     store.values.clear();
     store.changed = false;
     store.readFromFile = false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return;
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!Parse(text.str(), store.values)) {
+    const auto text = ReadWholeFile(file);
+    if (!text) return;
+    if (!Parse(*text, store.values)) {
         store.values.clear();
-        in.close();
         MoveAside(file);
         return;
     }

@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
-#include <iterator>
 
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/media/AudioMixer.h"
 
@@ -68,13 +67,12 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string_view bytes, Format form
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, Format format) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) {
         Log::Error("Could not read the sound " + path.string());
         return nullptr;
     }
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return DecodeNamed(bytes, format, path.stem().string(), path.string());
+    return DecodeNamed(*bytes, format, path.stem().string(), path.string());
 }
 
 std::shared_ptr<AudioClip> AudioClip::DecodeNamed(std::string_view bytes, Format format, std::string name,

@@ -1,21 +1,27 @@
 #include "engine/media/GifDecoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/media/GifLzwDecoder.h"
+#include "engine/media/MediaLimits.h"
 
 namespace engine {
 namespace {
 
 // Bounds that keep a hostile file from asking for unbounded memory; every frame is kept at full size.
 constexpr int kMaxSide = 8192;
-constexpr std::size_t kMaxDecodedBytes = std::size_t{512} << 20;
+constexpr std::size_t kMaxDecodedBytes = MediaLimits::kMaxDecodedBytes;
+constexpr const char* kTooManyFrames = "the frames exceed the memory allowed for one GIF";
+
+std::size_t FrameBytes(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
 
 enum class Disposal { Keep, RestoreBackground, RestorePrevious };
 
@@ -55,6 +61,14 @@ public:
         at_ += count;
         return taken;
     }
+    bool SkipSubBlocks() {
+        while (true) {
+            auto size = Byte();
+            if (!size) return false;
+            if (*size == 0) return true;
+            if (!Take(static_cast<std::size_t>(*size))) return false;
+        }
+    }
     // Joins a run of sub-blocks up to its empty terminator.
     std::optional<std::string> SubBlocks() {
         std::string joined;
@@ -87,9 +101,8 @@ public:
             if (*introducer == 0x21) {
                 if (!ReadExtension()) return Stop("an extension is cut short");
             } else if (*introducer == 0x2C) {
+                if (decodedBytes_ + canvas_.size() > kMaxDecodedBytes) return Stop(kTooManyFrames);
                 if (!ReadImage()) return Stop("an image is cut short");
-                if (decodedBytes_ > kMaxDecodedBytes)
-                    return Stop("the frames exceed the memory allowed for one GIF");
             } else {
                 return Stop("an unknown block follows");
             }
@@ -113,7 +126,7 @@ private:
                         " is not allowed");
         width_ = *width;
         height_ = *height;
-        canvas_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
+        canvas_.assign(FrameBytes(width_, height_), 0);
         if (*flags & 0x80) {
             auto palette = ReadPalette(*flags & 0x07);
             if (!palette) return Fail("the colour table is cut short");
@@ -168,15 +181,14 @@ private:
         auto data = in_.SubBlocks();
         if (!data) return false;
 
-        const std::size_t pixelCount =
-            static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
-        auto indices = GifLzwDecoder::Expand(*data, *minCodeSize, pixelCount);
         const bool interlaced = (*flags & 0x40) != 0;
+        // Only what lies on the logical screen is ever drawn or held, whatever size the frame declares.
+        const ImageRect visible = Clip(rect);
         const std::vector<std::uint8_t> before =
             control_.disposal == Disposal::RestorePrevious ? canvas_ : std::vector<std::uint8_t>{};
-        Draw(rect, indices, interlaced, *palette);
+        Draw(rect, visible, *data, *minCodeSize, interlaced, *palette);
         AddFrame();
-        Dispose(rect, before);
+        Dispose(visible, before);
         control_ = {};
         return true;
     }
@@ -197,25 +209,45 @@ private:
         return rows;
     }
 
-    void Draw(const ImageRect& rect, const std::vector<std::uint8_t>& indices, bool interlaced,
-              const Palette& palette) {
+    ImageRect Clip(const ImageRect& rect) const {
+        const int width = std::clamp(width_ - rect.left, 0, rect.width);
+        const int height = std::clamp(height_ - rect.top, 0, rect.height);
+        return {rect.left, rect.top, width, height};
+    }
+
+    // Expands the image's indices onto the canvas; indices outside the visible part are skipped a row
+    // piece at a time, and in a plain image the rows below the screen are never expanded.
+    void Draw(const ImageRect& rect, const ImageRect& visible, std::string_view data, int minCodeSize,
+              bool interlaced, const Palette& palette) {
+        if (visible.width == 0 || visible.height == 0) return;
         const auto rows = RowOrder(rect.height, interlaced);
+        const auto frameWidth = static_cast<std::size_t>(rect.width);
+        const std::size_t needed =
+            frameWidth * static_cast<std::size_t>(interlaced ? rect.height : visible.height);
         std::size_t next = 0;
-        for (int row : rows) {
-            for (int x = 0; x < rect.width; ++x, ++next) {
-                if (next >= indices.size()) return;
-                const int index = indices[next];
-                const int canvasX = rect.left + x;
-                const int canvasY = rect.top + row;
-                const bool outside = canvasX >= width_ || canvasY >= height_;
-                if (outside || index == control_.transparentIndex ||
-                    static_cast<std::size_t>(index) * 3 + 2 >= palette.size())
-                    continue;
-                std::uint8_t* pixel = CanvasPixel(canvasX, canvasY);
-                std::memcpy(pixel, &palette[static_cast<std::size_t>(index) * 3], 3);
-                pixel[3] = 255;
+        GifLzwDecoder::Expand(data, minCodeSize, needed, [&](const std::uint8_t* indices, std::size_t count) {
+            for (std::size_t i = 0; i < count;) {
+                const std::size_t column = next % frameWidth;
+                const std::size_t inRow = std::min(count - i, frameWidth - column);
+                const int row = rows[next / frameWidth];
+                if (row < visible.height) {
+                    const std::size_t end = std::min(column + inRow, static_cast<std::size_t>(visible.width));
+                    for (std::size_t x = column; x < end; ++x)
+                        Paint(rect.left + static_cast<int>(x), rect.top + row, indices[i + x - column],
+                              palette);
+                }
+                i += inRow;
+                next += inRow;
             }
-        }
+        });
+    }
+
+    void Paint(int x, int y, int index, const Palette& palette) {
+        if (index == control_.transparentIndex || static_cast<std::size_t>(index) * 3 + 2 >= palette.size())
+            return;
+        std::uint8_t* pixel = CanvasPixel(x, y);
+        std::memcpy(pixel, &palette[static_cast<std::size_t>(index) * 3], 3);
+        pixel[3] = 255;
     }
 
     void Dispose(const ImageRect& rect, const std::vector<std::uint8_t>& before) {
@@ -223,9 +255,8 @@ private:
             canvas_ = before;
         } else if (control_.disposal == Disposal::RestoreBackground) {
             // As browsers do: the background shows through, so the area becomes transparent.
-            for (int y = rect.top; y < rect.top + rect.height && y < height_; ++y)
-                for (int x = rect.left; x < rect.left + rect.width && x < width_; ++x)
-                    std::memset(CanvasPixel(x, y), 0, 4);
+            for (int y = rect.top; y < rect.top + rect.height; ++y)
+                for (int x = rect.left; x < rect.left + rect.width; ++x) std::memset(CanvasPixel(x, y), 0, 4);
         }
     }
 
@@ -262,6 +293,65 @@ private:
     std::string problem_;
 };
 
+// Counts the images of a GIF by skipping over their data; stops at the first block that is cut short,
+// as decoding does.
+class GifWalker {
+public:
+    explicit GifWalker(std::string_view bytes) : in_(bytes) {}
+
+    MediaHeader Walk() {
+        MediaHeader header;
+        auto signature = in_.Take(6);
+        auto width = in_.Word();
+        auto height = in_.Word();
+        auto flags = in_.Byte();
+        if (!signature || (*signature != "GIF87a" && *signature != "GIF89a"))
+            return Refused("not a GIF file");
+        if (!width || !height || !flags || !in_.Take(2)) return Refused("the header is cut short");
+        if (*width <= 0 || *height <= 0 || *width > kMaxSide || *height > kMaxSide)
+            return Refused("the picture size " + std::to_string(*width) + "x" + std::to_string(*height) +
+                           " is not allowed");
+        if ((*flags & 0x80) && !SkipPalette(*flags)) return Refused("the colour table is cut short");
+        header.width = *width;
+        header.height = *height;
+        const std::size_t frameBytes = FrameBytes(*width, *height);
+        std::size_t frames = 0;
+        while (frameBytes * (frames + 1) <= kMaxDecodedBytes && NextImage()) ++frames;
+        if (frames == 0) return Refused(frameBytes > kMaxDecodedBytes ? kTooManyFrames : "it holds no image");
+        header.decodedBytes = frames * frameBytes;
+        return header;
+    }
+
+private:
+    static MediaHeader Refused(std::string problem) {
+        MediaHeader header;
+        header.problem = std::move(problem);
+        return header;
+    }
+
+    bool SkipPalette(int flags) { return in_.Take(std::size_t{3} << ((flags & 0x07) + 1)).has_value(); }
+
+    // Skips to the end of the next whole image; false at the trailer or a block cut short.
+    bool NextImage() {
+        while (true) {
+            auto introducer = in_.Byte();
+            if (!introducer || *introducer == 0x3B) return false;
+            if (*introducer == 0x21) {
+                if (!in_.Byte() || !in_.SkipSubBlocks()) return false;
+            } else if (*introducer == 0x2C) {
+                if (!in_.Take(8)) return false;
+                auto flags = in_.Byte();
+                if (!flags || ((*flags & 0x80) && !SkipPalette(*flags))) return false;
+                return in_.Byte() && in_.SkipSubBlocks();
+            } else {
+                return false;
+            }
+        }
+    }
+
+    ByteCursor in_;
+};
+
 GifAnimation DecodeNamed(std::string_view bytes, const std::string& what) {
     GifReader reader(bytes);
     GifAnimation animation = reader.Read();
@@ -279,20 +369,23 @@ GifAnimation DecodeNamed(std::string_view bytes, const std::string& what) {
 
 }  // namespace
 
+MediaHeader GifDecoder::ReadHeader(std::string_view bytes) {
+    return GifWalker(bytes).Walk();
+}
+
 GifAnimation GifDecoder::Decode(std::string_view bytes) {
     return DecodeNamed(bytes, "from memory");
 }
 
 GifAnimation GifDecoder::Load(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) {
         Log::Error("Could not read the GIF " + path.string());
         GifAnimation unread;
         unread.problem = "the file " + path.string() + " cannot be read";
         return unread;
     }
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return DecodeNamed(bytes, path.string());
+    return DecodeNamed(*bytes, path.string());
 }
 
 }  // namespace engine

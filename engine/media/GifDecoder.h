@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/media/GifAnimation.h"
+#include "engine/media/MediaHeader.h"
 
 namespace engine {
 
@@ -13,6 +14,9 @@ namespace engine {
 // warning); one without any frame gives an empty animation and a logged error. Safe on any thread.
 class GifDecoder {
 public:
+    // The logical screen's size and the memory the frames a decode keeps take, from walking the blocks
+    // without expanding any image.
+    static MediaHeader ReadHeader(std::string_view bytes);
     static GifAnimation Decode(std::string_view bytes);
     static GifAnimation Load(const std::filesystem::path& path);
 };

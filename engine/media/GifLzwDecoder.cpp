@@ -33,13 +33,40 @@ private:
     int bitCount_ = 0;
 };
 
+// Collects indices and hands them on a table's worth at a time.
+class RunBuffer {
+public:
+    explicit RunBuffer(const GifLzwDecoder::Sink& sink) : sink_(sink) {}
+
+    std::size_t size() const { return given_ + count_; }
+    void push_back(std::uint8_t index) {
+        if (count_ == run_.size()) Flush();
+        run_[count_++] = index;
+    }
+    std::size_t Finish() {
+        Flush();
+        return given_;
+    }
+
+private:
+    void Flush() {
+        if (count_ > 0) sink_(run_.data(), count_);
+        given_ += count_;
+        count_ = 0;
+    }
+
+    const GifLzwDecoder::Sink& sink_;
+    std::array<std::uint8_t, kTableSize> run_{};
+    std::size_t count_ = 0;
+    std::size_t given_ = 0;
+};
+
 }  // namespace
 
-std::vector<std::uint8_t> GifLzwDecoder::Expand(std::string_view data, int minCodeSize,
-                                                std::size_t pixelCount) {
-    std::vector<std::uint8_t> out;
-    if (minCodeSize < 1 || minCodeSize >= kMaxCodeBits) return out;
-    out.reserve(pixelCount);
+std::size_t GifLzwDecoder::Expand(std::string_view data, int minCodeSize, std::size_t pixelCount,
+                                  const Sink& sink) {
+    if (minCodeSize < 1 || minCodeSize >= kMaxCodeBits) return 0;
+    RunBuffer out(sink);
 
     const int clearCode = 1 << minCodeSize;
     const int endCode = clearCode + 1;
@@ -98,7 +125,7 @@ std::vector<std::uint8_t> GifLzwDecoder::Expand(std::string_view data, int minCo
         }
         previous = code;
     }
-    return out;
+    return out.Finish();
 }
 
 }  // namespace engine

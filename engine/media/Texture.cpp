@@ -1,20 +1,19 @@
 #include "engine/media/Texture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/media/PictureDecoder.h"
+#include "engine/media/PngCodec.h"
 
 namespace engine {
 namespace {
@@ -30,79 +29,8 @@ std::uint64_t RendererEpoch(SDL_Renderer* renderer) {
     return found == g_rendererEpochs.end() ? 0 : found->second;
 }
 
-// SDL_image sets its codecs up lazily without locking; doing it once up front keeps decoding on
-// several threads at a time safe.
-void EnsureImageCodecs() {
-    static std::once_flag once;
-    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
-}
-
 std::size_t ByteCount(int width, int height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-}
-
-// An SDL write stream that appends to a string, for encoders that only know how to write to streams.
-class StringWriter {
-public:
-    StringWriter() : ops_(SDL_AllocRW()) {
-        if (!ops_) return;
-        ops_->type = SDL_RWOPS_UNKNOWN;
-        ops_->hidden.unknown.data1 = this;
-        ops_->size = [](SDL_RWops* ops) { return static_cast<Sint64>(Self(ops).bytes_.size()); };
-        ops_->seek = &StringWriter::Seek;
-        ops_->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-        ops_->write = &StringWriter::Write;
-        ops_->close = [](SDL_RWops*) { return 0; };
-    }
-    ~StringWriter() {
-        if (ops_) SDL_FreeRW(ops_);
-    }
-    StringWriter(const StringWriter&) = delete;
-    StringWriter& operator=(const StringWriter&) = delete;
-
-    SDL_RWops* Ops() const { return ops_; }
-    std::string Take() { return std::move(bytes_); }
-
-private:
-    static StringWriter& Self(SDL_RWops* ops) {
-        return *static_cast<StringWriter*>(ops->hidden.unknown.data1);
-    }
-
-    static Sint64 SDLCALL Seek(SDL_RWops* ops, Sint64 offset, int whence) {
-        auto& self = Self(ops);
-        Sint64 base = whence == RW_SEEK_SET   ? 0
-                      : whence == RW_SEEK_CUR ? static_cast<Sint64>(self.position_)
-                                              : static_cast<Sint64>(self.bytes_.size());
-        if (base + offset < 0) return SDL_SetError("Seek before the start of the stream");
-        self.position_ = static_cast<std::size_t>(base + offset);
-        return static_cast<Sint64>(self.position_);
-    }
-
-    static size_t SDLCALL Write(SDL_RWops* ops, const void* data, size_t size, size_t count) {
-        auto& self = Self(ops);
-        const std::size_t length = size * count;
-        if (self.bytes_.size() < self.position_ + length) self.bytes_.resize(self.position_ + length);
-        std::memcpy(self.bytes_.data() + self.position_, data, length);
-        self.position_ += length;
-        return count;
-    }
-
-    SDL_RWops* ops_;
-    std::string bytes_;
-    std::size_t position_ = 0;
-};
-
-std::vector<std::uint8_t> RgbaPixelsOf(SDL_Surface* surface) {
-    const auto rowBytes = static_cast<std::size_t>(surface->w) * 4;
-    std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(surface->h));
-    SDL_LockSurface(surface);
-    const auto* source = static_cast<const std::uint8_t*>(surface->pixels);
-    for (int y = 0; y < surface->h; ++y) {
-        std::memcpy(pixels.data() + rowBytes * static_cast<std::size_t>(y), source + y * surface->pitch,
-                    rowBytes);
-    }
-    SDL_UnlockSurface(surface);
-    return pixels;
 }
 
 std::uint8_t ChannelByte(float value) {
@@ -112,7 +40,11 @@ std::uint8_t ChannelByte(float value) {
 }  // namespace
 
 Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba)
-    : width_(width), height_(height), pixels_(std::move(rgba)) {}
+    : width_(width),
+      height_(height),
+      declaredWidth_(width),
+      declaredHeight_(height),
+      pixels_(std::move(rgba)) {}
 
 Texture::~Texture() {
     Release(gpu_);
@@ -141,35 +73,29 @@ std::shared_ptr<Texture> Texture::Decode(std::string_view bytes) {
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) {
         Log::Error("Could not read the picture " + path.string());
         return nullptr;
     }
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    auto texture = DecodeNamed(bytes, path.string());
+    auto texture = DecodeNamed(*bytes, path.string());
     if (texture) texture->SetName(path.stem().string());
     return texture;
 }
 
 std::shared_ptr<Texture> Texture::DecodeNamed(std::string_view bytes, const std::string& what) {
-    auto fail = [&](const std::string& reason) {
-        Log::Error("Could not decode the picture " + what + ": " + reason);
-        return nullptr;
-    };
-    if (bytes.empty()) return fail("no bytes");
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail("too large");
-    EnsureImageCodecs();
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!stream) return fail(SDL_GetError());
-    SDL_Surface* decoded = IMG_Load_RW(stream, 1);
-    if (!decoded) return fail(IMG_GetError());
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    if (!rgba) return fail(SDL_GetError());
-    auto texture = FromPixels(rgba->w, rgba->h, RgbaPixelsOf(rgba));
-    SDL_FreeSurface(rgba);
-    return texture;
+    PictureDecoder::Result decoded = PictureDecoder::Decode(bytes);
+    if (!decoded.texture) {
+        Log::Error("Could not decode the picture " + what + ": " + decoded.problem);
+    } else if (!decoded.problem.empty()) {
+        Log::Warning("The picture " + what + " is damaged (" + decoded.problem + "); showing what was read");
+    }
+    return decoded.texture;
+}
+
+void Texture::SetDeclaredSize(int width, int height) {
+    declaredWidth_ = width > 0 ? width : width_;
+    declaredHeight_ = height > 0 ? height : height_;
 }
 
 glm::u8vec4 Texture::Pixel(int x, int y) const {
@@ -187,6 +113,7 @@ bool Texture::SetPixels(std::vector<std::uint8_t> rgba) {
         return false;
     }
     pixels_ = std::move(rgba);
+    ++pixelRevision_;
     gpuPixelsStale_ = true;
     silhouette_.reset();
     uniformAnswers_.clear();
@@ -231,27 +158,18 @@ void Texture::SetFilter(Filter filter) {
 
 std::shared_ptr<Texture> Texture::Copy() const {
     auto copy = std::shared_ptr<Texture>(new Texture(width_, height_, pixels_));
+    copy->declaredWidth_ = declaredWidth_;
+    copy->declaredHeight_ = declaredHeight_;
     copy->name_ = name_;
     copy->filter_ = filter_;
     return copy;
 }
 
 std::string Texture::EncodePng() const {
-    EnsureImageCodecs();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(pixels_.data()), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        Log::Error("Could not encode the texture " + name_ + " as PNG: " + SDL_GetError());
-        return {};
-    }
-    StringWriter writer;
-    const bool saved = writer.Ops() && IMG_SavePNG_RW(surface, writer.Ops(), 0) == 0;
-    SDL_FreeSurface(surface);
-    if (!saved) {
-        Log::Error("Could not encode the texture " + name_ + " as PNG: " + IMG_GetError());
-        return {};
-    }
-    return writer.Take();
+    std::string problem;
+    std::string png = PngCodec::Encode(width_, height_, pixels_, problem);
+    if (png.empty()) Log::Error("Could not encode the texture " + name_ + " as PNG: " + problem);
+    return png;
 }
 
 bool Texture::SavePng(const std::filesystem::path& path) const {

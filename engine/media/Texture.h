@@ -26,7 +26,7 @@ public:
     static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<std::uint8_t> rgba);
     // colour in 0..1 per channel.
     static std::shared_ptr<Texture> Solid(int width, int height, glm::vec4 colour);
-    // PNG or JPEG (or any picture format recognised by its content); null with a logged error otherwise.
+    // PNG or JPEG (recognised by its content) through PictureDecoder; null with a logged error otherwise.
     static std::shared_ptr<Texture> Decode(std::string_view bytes);
     // Decode of a file's bytes, named after the file.
     static std::shared_ptr<Texture> Load(const std::filesystem::path& path);
@@ -37,6 +37,12 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // The size the decoded picture declares: larger than the pixels when it was scaled down to fit.
+    int DeclaredWidth() const { return declaredWidth_; }
+    int DeclaredHeight() const { return declaredHeight_; }
+    void SetDeclaredSize(int width, int height);
+    // Counts the changes of the pixels: what was decoded from a file is unchanged while it is 0.
+    std::uint64_t PixelRevision() const { return pixelRevision_; }
     const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
     // Transparent black outside the texture.
     glm::u8vec4 Pixel(int x, int y) const;
@@ -57,7 +63,7 @@ public:
     // Made once and kept until the pixels change.
     std::shared_ptr<Texture> Silhouette() const;
 
-    // Pixels, name and filter; the copy has its own GPU copy.
+    // Pixels, declared size, name and filter; the copy has its own GPU copy.
     std::shared_ptr<Texture> Copy() const;
     // PNG bytes, empty (with a logged error) on failure.
     std::string EncodePng() const;
@@ -86,6 +92,9 @@ private:
 
     int width_;
     int height_;
+    int declaredWidth_;
+    int declaredHeight_;
+    std::uint64_t pixelRevision_ = 0;
     std::vector<std::uint8_t> pixels_;
     std::string name_;
     Filter filter_ = Filter::Linear;

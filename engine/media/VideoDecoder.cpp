@@ -15,6 +15,7 @@ extern "C" {
 #include <new>
 
 #include "engine/core/Log.h"
+#include "engine/media/MediaLimits.h"
 
 namespace engine {
 namespace {
@@ -79,6 +80,13 @@ private:
     int count_ = 0;
 };
 
+// Empty when a stream of this size may be decoded, else why not.
+std::string SizeProblem(int width, int height) {
+    if (width <= MediaLimits::kMaxSide && height <= MediaLimits::kMaxSide) return {};
+    return "its pictures are " + std::to_string(width) + "x" + std::to_string(height) + ", larger than " +
+           std::to_string(MediaLimits::kMaxSide) + " on a side";
+}
+
 // The FFmpeg side of one open file: its video stream, decoder and converter to RGBA.
 class FileDecoder {
 public:
@@ -95,9 +103,7 @@ public:
 
     // Empty on success, else why the file cannot be played.
     std::string Open(const std::string& path) {
-        if (int code = avformat_open_input(&format_, path.c_str(), nullptr, nullptr); code < 0)
-            return AvError(code);
-        if (int code = avformat_find_stream_info(format_, nullptr); code < 0) return AvError(code);
+        if (std::string problem = OpenHeader(path); !problem.empty()) return problem;
         const AVCodec* decoder = nullptr;
         stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
         if (stream_ < 0 || !decoder) return "it holds no video that can be decoded";
@@ -114,8 +120,27 @@ public:
         codec_->thread_count = kCodecThreads;
         if (int code = avcodec_open2(codec_, decoder, nullptr); code < 0) return AvError(code);
         if (codec_->width <= 0 || codec_->height <= 0) return "its pictures have no size";
+        return SizeProblem(codec_->width, codec_->height);
+    }
+
+    // Opens the file and reads the size its header declares; the stream is probed (which decodes
+    // pictures) only when the header gives none, and never for a declared size that is refused.
+    std::string OpenHeader(const std::string& path) {
+        if (int code = avformat_open_input(&format_, path.c_str(), nullptr, nullptr); code < 0)
+            return AvError(code);
+        if (std::string problem = SizeProblem(DeclaredWidth(), DeclaredHeight()); !problem.empty())
+            return problem;
+        if (DeclaredWidth() <= 0 || DeclaredHeight() <= 0 || !HasVideoStream()) {
+            if (int code = avformat_find_stream_info(format_, nullptr); code < 0) return AvError(code);
+            if (std::string problem = SizeProblem(DeclaredWidth(), DeclaredHeight()); !problem.empty())
+                return problem;
+        }
         return {};
     }
+
+    // The size of the file's main video stream as declared, 0 when it declares none.
+    int DeclaredWidth() const { return Declared() ? Declared()->width : 0; }
+    int DeclaredHeight() const { return Declared() ? Declared()->height : 0; }
 
     int Width() const { return codec_->width; }
     int Height() const { return codec_->height; }
@@ -148,6 +173,13 @@ public:
     }
 
 private:
+    const AVCodecParameters* Declared() const {
+        if (!format_) return nullptr;
+        const int stream = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        return stream < 0 ? nullptr : format_->streams[stream]->codecpar;
+    }
+    bool HasVideoStream() const { return Declared() != nullptr; }
+
     double NominalFrameSeconds() const {
         const AVStream* stream = format_->streams[stream_];
         for (AVRational rate : {stream->avg_frame_rate, stream->r_frame_rate}) {
@@ -190,6 +222,21 @@ private:
 };
 
 }  // namespace
+
+MediaHeader VideoDecoder::ReadHeader(const std::string& path) {
+    RouteFfmpegLog();
+    MediaHeader header;
+    FileDecoder file;
+    header.problem = file.OpenHeader(path);
+    header.width = file.DeclaredWidth();
+    header.height = file.DeclaredHeight();
+    if (header.Decodable() && (header.width <= 0 || header.height <= 0))
+        header.problem = "it holds no video with a size";
+    if (header.Decodable())
+        header.decodedBytes = static_cast<std::size_t>(header.width) *
+                              static_cast<std::size_t>(header.height) * 4 * kHeldFrames;
+    return header;
+}
 
 VideoDecoder::VideoDecoder(std::string path, bool looping) : path_(std::move(path)), looping_(looping) {
     RouteFfmpegLog();

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/media/MediaHeader.h"
+
 namespace engine {
 
 // Decodes the pictures of a video file on its own thread into a short queue of RGBA frames, pass after
@@ -30,6 +32,13 @@ public:
         // Set when decoding failed: why.
         std::optional<std::string> error;
     };
+
+    // Frames a decoder holds at most: the queue, the one being converted and the one on screen.
+    static constexpr std::size_t kHeldFrames = 6;
+
+    // The pictures' size as the file's header declares it (the container's, without decoding a picture),
+    // and the memory a decoder of it holds. A stream larger than the media limit on a side is refused.
+    static MediaHeader ReadHeader(const std::string& path);
 
     VideoDecoder(std::string path, bool looping);
     ~VideoDecoder();

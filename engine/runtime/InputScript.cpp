@@ -3,8 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
+
+#include "engine/core/FileContents.h"
 
 namespace engine {
 namespace {
@@ -95,11 +96,9 @@ InputScript InputScript::Parse(const std::string& source, const std::string& nam
 }
 
 InputScript InputScript::Load(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    if (!in) throw ParseError("cannot read the input script " + path.string());
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path.filename().string());
+    const auto text = ReadWholeFile(path);
+    if (!text) throw ParseError("cannot read the input script " + path.string());
+    return Parse(*text, path.filename().string());
 }
 
 std::vector<InputScript::Event> InputScript::TakeDue(double time) {

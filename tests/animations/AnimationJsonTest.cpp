@@ -398,6 +398,33 @@ TEST_F(AnimationJsonTest, NumbersPastTheFloatRangeReadAsTheNearestAndNoneIsWritt
     ASSERT_TRUE(back);
     EXPECT_EQ(back->duration, kLargest);
     EXPECT_EQ(back->images[0]->initialLocalRotation.z, 0);
+// Documents of many layers make every frame slow; they are refused at the bounds, kept up to them.
+TEST_F(AnimationJsonTest, LayersAndEffectsAreBoundedPerDocumentAndPerLayer) {
+    const auto repeated = [](const std::string& item, int count) {
+        std::string list;
+        for (int i = 0; i < count; ++i) list += (i ? "," : "") + item;
+        return "[" + list + "]";
+    };
+    const std::string effect = R"({"$type":"MovementAnimation"})";
+    const auto layers = [&](int count) { return R"({"images":)" + repeated("{}", count) + "}"; };
+    const auto effects = [&](int count) {
+        return R"({"images":[{"animationList":)" + repeated(effect, count) + "}]}";
+    };
+    const auto kept = DeserializeChannelAnimation(layers(256));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->images.size(), 256u);
+    ASSERT_TRUE(DeserializeChannelAnimation(effects(64)));
+
+    struct Case {
+        std::string text;
+        const char* logged;
+    };
+    for (const Case& c : {Case{layers(257), "images holds 257, more than the 256 allowed"},
+                          Case{effects(65), "images[0].animationList holds 65, more than the 64 allowed"}}) {
+        engine::LogCapture log;
+        EXPECT_FALSE(DeserializeChannelAnimation(c.text)) << c.logged;
+        EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+    }
 }
 
 TEST_F(AnimationJsonTest, ALayerAloneHasTheSameForm) {

@@ -10,6 +10,7 @@
 #include "animations/AnimationController.h"
 #include "animations/AnimationHolder.h"
 #include "animations/MovementAnimation.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/media/Texture.h"
 #include "engine/playback/VideoPlayer.h"
@@ -266,6 +267,25 @@ TEST_F(PlaybackVideoTest, LayerDeletedWithItsDisplayObjectsLeavesThemNoWayBackTo
     Step();
 }
 
+TEST_F(PlaybackVideoTest, VideoLayerTakesItsStreamsDeclaredSizeAndShowsNothingUntilItsFirstPicture) {
+    const fs::path path = dataDir / "wide.mkv";
+    ASSERT_EQ(testsupport::MediaVideoWriter::Write(path, 24, 12, {{255, 0, 0}, {0, 255, 0}}, 10), "");
+    ChannelAnimation& banner = MakeDocument(CHANNELTYPE::BANNER);
+    AnimatedImage& video = AddVideoLayer(banner, path, false);
+    OpenBanner(banner);
+    Step();
+    ASSERT_TRUE(video.isActive);
+    EXPECT_EQ(engine::RectTransform::Of(HolderNode(video))->SizeDelta(), glm::vec2(24, 12));
+    bool shown = false;
+    for (int frame = 0; frame < 30 && !shown; ++frame) {
+        engine::RawImage* raw = HolderImage(video);
+        shown = raw->GetTexture() != nullptr;
+        EXPECT_EQ(raw->Color().a, shown ? 1.0f : 0.0f) << frame;
+        Step();
+    }
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(PlaybackVideoTest, VideoThatCannotBeOpenedShowsNothingAndIsRetriedOnceASecondAtMost) {
     WriteFile(dataDir / "broken.mp4", "not a video");
     ChannelAnimation& banner = MakeDocument(CHANNELTYPE::BANNER);
@@ -339,8 +359,7 @@ TEST_F(PlaybackMediaTest, SoundIsSavedUnderTheAudioNameWithItsExtension) {
     banner.audioPath = (dataDir / "picked.ogg").string();
     testsupport::TempDir work;
     ASSERT_TRUE(banner.SaveAudio(work.Path()));
-    std::ifstream copied(work / "audio.ogg", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "ogg bytes");
+    EXPECT_EQ(engine::ReadWholeFile(work / "audio.ogg"), "ogg bytes");
 }
 
 TEST(ChannelAnimationFirstSetup, NamesTheDocumentAfterItsKindAndStampsIt) {

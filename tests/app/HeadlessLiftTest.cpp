@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileContents.h"
 #include "engine/media/Texture.h"
 #include "support/QuilbyRun.h"
 #include "support/TempDir.h"
@@ -57,8 +57,7 @@ TEST(HeadlessLiftTest, AChannelCarriedOverTheRightArrowLandsOnTheNextPageAndItsF
     while (std::getline(logIn, line)) EXPECT_NE(line.rfind("[E]", 0), 0u) << line;
 
     const fs::path file = dir / "data" / "Channels" / "channel_quilby.market_1704103200000.json";
-    std::ifstream in(file);
-    auto saved = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    auto saved = nlohmann::json::parse(engine::ReadWholeFile(file).value_or(""), nullptr, false);
     ASSERT_TRUE(saved.is_object()) << file;
     EXPECT_EQ(saved.value("gridNumber", -1), 1);
     EXPECT_EQ(saved.value("xPosition", -1), 0);

@@ -96,15 +96,15 @@ protected:
     static glm::vec2 TileCentre(const Channel* channel) { return Tile(channel).GetCenter(); }
     static engine::Camera& Camera() { return *CameraController::_instance->GetCamera(); }
     static glm::vec2 BannerCentre() {
-        auto corners = Controller().ChannelObjects()->WorldCorners();
+        auto corners = Controller().View().ChannelObjects()->WorldCorners();
         return glm::vec2(corners[0] + corners[2]) * 0.5f;
     }
-    static bool ViewShown() { return Controller().ChannelView()->ActiveSelf(); }
+    static bool ViewShown() { return Controller().View().Root()->ActiveSelf(); }
     static bool ArrowShown(const ArrowController* arrow) {
         return !arrow->IsHiding() && arrow->GetNode()->ActiveSelf();
     }
     static engine::Button* ViewButton(const char* name) {
-        return Controller().ChannelObjects()->GetNode()->Find<engine::Button>(
+        return Controller().View().ChannelObjects()->GetNode()->Find<engine::Button>(
             std::string("Controls/ButtonBar/") + name);
     }
 
@@ -132,23 +132,23 @@ TEST_F(ChannelControllerTest, OpeningZoomsIntoTheTileThenPlaysTheBannerAndShowsT
 
     StepSeconds(0.55);
     EXPECT_TRUE(AppController::IsTransitioning());
-    EXPECT_FALSE(ArrowShown(Controller().ChannelRightArrow()));
+    EXPECT_FALSE(ArrowShown(Controller().View().ChannelRightArrow()));
     StepSeconds(0.1);
     EXPECT_FALSE(AppController::IsTransitioning()) << "open at 0.6 s";
-    EXPECT_TRUE(ArrowShown(Controller().ChannelLeftArrow()));
-    EXPECT_TRUE(ArrowShown(Controller().ChannelRightArrow()));
+    EXPECT_TRUE(ArrowShown(Controller().View().ChannelLeftArrow()));
+    EXPECT_TRUE(ArrowShown(Controller().View().ChannelRightArrow()));
     EXPECT_GT(AnimationController::ChannelTimer(), 0);
     EXPECT_LT(AnimationController::ChannelTimer(), 0.1f) << "the channel clock runs from 0";
 
     StepSeconds(0.1);  // 0.15 s wait + 0.55 s zoom
     ExpectNear(glm::vec2(Camera().Position()), centre, "the camera is over the tile");
     EXPECT_NEAR(Camera().OrthographicSize(), CameraController::_instance->ZoomedOrtoSize(), 0.01f);
-    const glm::vec3 scale = Controller().ChannelObjects()->LocalScale();
+    const glm::vec3 scale = Controller().View().ChannelObjects()->LocalScale();
     EXPECT_NEAR(scale.x, 0.18f, 1e-4f);
     EXPECT_NEAR(scale.y, 0.18f, 1e-4f);
     EXPECT_NEAR(TileWidth(channel), 0.425f, 1e-4f);
-    EXPECT_NEAR(Controller().BlackBackground()->Alpha(), 1, 1e-4f);
-    EXPECT_NEAR(Controller().ViewGroup()->Alpha(), 1, 1e-4f);
+    EXPECT_NEAR(Controller().View().BlackBackground()->Alpha(), 1, 1e-4f);
+    EXPECT_NEAR(Controller().View().ViewGroup()->Alpha(), 1, 1e-4f);
     EXPECT_FALSE(ArrowShown(Arrow("RightArrow"))) << "the page arrows hide under an open channel";
 }
 
@@ -172,8 +172,8 @@ TEST_F(ChannelControllerTest, TheBackButtonClosesInHalfASecondAndGivesTheGridBac
     EXPECT_NEAR(glm::distance(Camera().Position(), resting), 0, 0.01f);
     EXPECT_NEAR(Camera().OrthographicSize(), CameraController::_instance->RegularOrtoSize(), 0.01f);
     EXPECT_NEAR(TileWidth(channel), 1, 1e-4f);
-    EXPECT_NEAR(Controller().ChannelObjects()->LocalScale().x, ChannelController::kDefaultChannelScale.x,
-                1e-4f);
+    EXPECT_NEAR(Controller().View().ChannelObjects()->LocalScale().x,
+                quilby::ChannelView::kDefaultChannelScale.x, 1e-4f);
     EXPECT_TRUE(ArrowShown(Arrow("RightArrow"))) << "page 0 has pages beyond it";
 }
 
@@ -211,7 +211,7 @@ TEST_F(ChannelControllerTest, AMissingBannerOrAFailingLaunchStillRunsTheWholeSta
         ASSERT_EQ(channel->BannerAnimationLink(), nullptr);
         OpenAndSettle(channel);
         EXPECT_TRUE(ViewShown());
-        EXPECT_NEAR(Controller().BlackBackground()->Alpha(), 1, 1e-4f);
+        EXPECT_NEAR(Controller().View().BlackBackground()->Alpha(), 1, 1e-4f);
         EXPECT_EQ(AnimationController::CurrentChannelAnimation(), nullptr);
 
         log.Clear();
@@ -279,7 +279,7 @@ TEST_F(ChannelControllerTest, DeletingTheChannelOrItsBannerWhileItOpensEndsClean
 TEST_F(ChannelControllerTest, OpenDirectlyStartsTheAppWithNoBanner_SimulatedPhone) {
     testsupport::SimulatedPhoneScope phone;
     phone->AddPackage({"com.example.mail", "Mail", "icon"});
-    engine::Prefs::SetInt(ChannelController::kOpenDirectlyKey, 1);
+    engine::Prefs::SetInt(quilby::ChannelView::kOpenDirectlyKey, 1);
     CacheBanner("banner_sea_1.zip");
     Channel* channel = Place("com.example.mail", 0, 0, 0, "banner_sea_1.zip");
 
@@ -352,7 +352,7 @@ TEST_F(ChannelControllerTest, TheChannelArrowsFollowReadingOrderAndWrapAround) {
         const glm::vec2 centre = TileCentre(step.expected);
         ExpectNear(BannerCentre(), centre, "the banner area is on the new tile");
         ExpectNear(glm::vec2(Camera().Position()), centre, "so is the camera");
-        EXPECT_FLOAT_EQ(Camera().Position().z, ChannelController::kChangedCameraDepth);
+        EXPECT_FLOAT_EQ(Camera().Position().z, quilby::ChannelView::kChangedCameraDepth);
         previous = step.expected;
     }
 }
@@ -373,7 +373,7 @@ TEST_F(ChannelControllerTest, TheViewsArrowAndASwipeBothTurnToTheNextChannel) {
     Channel* second = Place("Second", 0, 1, 0);
     OpenAndSettle(first);
 
-    Controller().ChannelRightArrow()->ClickedArrow();
+    Controller().View().ChannelRightArrow()->ClickedArrow();
     StepSeconds(0.3);  // the click sound leads by a third of its length
     EXPECT_EQ(ChannelController::CurrentChannel(), second);
 
@@ -574,7 +574,7 @@ TEST_F(ChannelCacheTest, ARefreshedPackageMovesTheChannelsOfItsOnlineIdentityToT
     EXPECT_EQ(sameFile->BannerAnimationLink(), fresh);
     EXPECT_EQ(sameIdentity->BannerAnimationLink(), fresh) << "matched by identity, not by file";
     EXPECT_EQ(otherIdentity->BannerAnimationLink(), other);
-    EXPECT_EQ(fresh->linkedChannels, (std::vector<Channel*>{sameFile, sameIdentity}));
+    EXPECT_EQ(fresh->LiveLinkedChannels(), (std::vector<Channel*>{sameFile, sameIdentity}));
     ChannelController::RefreshAnimation("banner_absent.zip", false);
     EXPECT_EQ(ChannelController::LoadedAnimations(CHANNELTYPE::BANNER).size(), 3u);
 }
@@ -711,8 +711,8 @@ TEST_F(ChannelCacheTest, ANewChannelIsLinkedSavedAndPlacedAndCountsAsUsed) {
     EXPECT_NE(created->appHandler.Get(), nullptr);
     EXPECT_TRUE(
         fs::exists(SaveManager::SAVE_FOLDER_CHANNELS / "channel_com.example.mail_1700000000000.json"));
-    EXPECT_EQ(icon->linkedChannels, std::vector<Channel*>{created});
-    EXPECT_EQ(banner->linkedChannels, std::vector<Channel*>{created});
+    EXPECT_EQ(icon->LiveLinkedChannels(), std::vector<Channel*>{created});
+    EXPECT_EQ(banner->LiveLinkedChannels(), std::vector<Channel*>{created});
 
     Channel* second = Place("Maps", 0, 0, 0, "banner_sea_1.zip");
     ASSERT_NE(second, nullptr);

@@ -18,6 +18,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Node.h"
 #include "engine/media/Texture.h"
+#include "support/MediaPictureWriter.h"
 
 namespace {
 
@@ -316,6 +317,27 @@ TEST_F(ChannelRecordTest, AnIconThatCannotBeDecodedIsSavedAsItWasRead) {
     EXPECT_NE(channel->Serialize().find(R"("iconAsBytes":"bm90IGEgcG5n")"), std::string::npos) << "after";
 }
 
+// An icon larger than the picture limit is shown scaled down, and saved as the full-size bytes it came as.
+TEST_F(ChannelRecordTest, ALargeIconIsShownScaledDownAndSavedAsItWasRead) {
+    testsupport::MediaPictureWriter::Png large;
+    large.width = 8200;
+    large.height = 2;
+    large.pixel = [](int x, int) {
+        return testsupport::MediaPictureWriter::Samples{static_cast<std::uint8_t>(x), 1, 2, 255};
+    };
+    const std::string base64 = quilby::EncodeBase64(testsupport::MediaPictureWriter::PngBytes(large));
+    auto channel =
+        Channel::Deserialize(R"({"info":{"name":"A","packageName":"a","iconAsBytes":")" + base64 + R"("}})");
+    ASSERT_TRUE(channel);
+    engine::MainThread::RunPending();
+    ASSERT_TRUE(channel->info->Icon());
+    EXPECT_LE(channel->info->Icon()->Width(), 4096);
+    EXPECT_EQ(channel->info->Icon()->DeclaredWidth(), 8200);
+    EXPECT_NE(channel->Serialize().find(base64), std::string::npos);
+    channel->info->SetIcon(MakeIcon());
+    EXPECT_EQ(channel->Serialize().find(base64), std::string::npos) << "a new icon is saved as itself";
+}
+
 // --- Live animations ----------------------------------------------------------------------------------
 
 class ChannelLinkTest : public ChannelRecordTest {
@@ -399,16 +421,16 @@ TEST_F(ChannelLinkTest, ResolvedChannelsAppearInTheLinkedListsOnceAndLeaveThem) 
         channel->ResolveAnimations(Lookup());
     }
     second.LinkAnimations();
-    EXPECT_EQ(sun.linkedChannels, (std::vector<Channel*>{first.get(), &second}));
+    EXPECT_EQ(sun.LiveLinkedChannels(), (std::vector<Channel*>{first.get(), &second}));
 
     second.UnlinkAnimations();
-    EXPECT_EQ(sun.linkedChannels, std::vector<Channel*>{first.get()});
+    EXPECT_EQ(sun.LiveLinkedChannels(), std::vector<Channel*>{first.get()});
     EXPECT_EQ(second.IconAnimationLink(), &sun) << "kept, to be linked again";
     second.LinkAnimations();
-    EXPECT_EQ(sun.linkedChannels, (std::vector<Channel*>{first.get(), &second}));
+    EXPECT_EQ(sun.LiveLinkedChannels(), (std::vector<Channel*>{first.get(), &second}));
 
     first.reset();
-    EXPECT_EQ(sun.linkedChannels, std::vector<Channel*>{&second});
+    EXPECT_EQ(sun.LiveLinkedChannels(), std::vector<Channel*>{&second});
     second.SetIconAnimation(std::nullopt);
     EXPECT_TRUE(sun.linkedChannels.empty());
 }

@@ -13,6 +13,7 @@
 
 #include "animations/AnimatedImage.h"
 #include "animations/AnimationController.h"
+#include "animations/AnimationJson.h"
 #include "animations/ChannelAnimation.h"
 #include "channels/Channel.h"
 #include "channels/ChannelController.h"
@@ -25,6 +26,7 @@
 #include "engine/platform/SimulatedPhone.h"
 #include "launcher/PopupController.h"
 #include "launcher/TextController.h"
+#include "support/MediaPictureWriter.h"
 #include "support/StorageStartScreen.h"
 #include "support/ZipFiles.h"
 
@@ -184,6 +186,39 @@ TEST_F(LoadAllChannelsTest, BadPackagesCostTheirChannelOnlyThatAnimation) {
             ASSERT_NE(image, nullptr);
             EXPECT_EQ(image->Width(), 8);
         }
+    }
+}
+
+// Five pictures whose headers declare 4096 x 4096 each: 320 MB decoded, past the budget of a package.
+TEST_F(LoadAllChannelsTest, APackagePastTheMediaBudgetIsRefusedAndTheOtherChannelsLoad) {
+    quilby::ChannelAnimation document(quilby::CHANNELTYPE::ICON);
+    document.name = "huge";
+    std::vector<testsupport::ZipFiles::Entry> entries;
+    for (int i = 0; i < 5; ++i) {
+        auto layer = std::make_unique<quilby::AnimatedImage>();
+        layer->imageName = "big" + std::to_string(i) + ".png";
+        entries.push_back({*layer->imageName, testsupport::MediaPictureWriter::PngHeaderOnly(4096, 4096)});
+        document.AddImage(std::move(layer));
+    }
+    entries.insert(entries.begin(), {"animation.json", *quilby::SerializeChannelAnimation(document)});
+    testsupport::ZipFiles::Write(quilby::SaveManager::SAVE_FOLDER_ANIMATIONS_ICONS / "icon_huge_1.zip",
+                                 entries);
+    WritePackage("icon_good_1.zip", {"good.png"});
+    WriteChannel("huge", 0, 0, 0, "icon_huge_1.zip");
+    WriteChannel("good", 0, 1, 0, "icon_good_1.zip");
+    engine::LogCapture log;
+
+    quilby::SaveManager::LoadAllChannels();
+    ASSERT_TRUE(StepUntil([this] { return LoadingEnded(); }));
+    EXPECT_TRUE(log.Contains("Showing popup! popup.cantloadchannel"));
+    EXPECT_TRUE(PopupController::IsPopupOpen());
+    EXPECT_TRUE(
+        AnyLineHas(ErrorLines(log), "icon_huge_1.zip is refused: its media would take more than 256 MB"));
+    EXPECT_EQ(quilby::TextController::GetTranslation("popup.cantloadchannel"), "Unable to load channel!");
+    ASSERT_EQ(ChannelController::LoadedChannels().size(), 2u);
+    for (const auto& channel : ChannelController::LoadedChannels()) {
+        ChannelAnimation* icon = channel->IconAnimationLink();
+        EXPECT_EQ(icon != nullptr, channel->info->name == "good") << channel->info->name;
     }
 }
 

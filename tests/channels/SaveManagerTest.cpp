@@ -5,21 +5,26 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "animations/AnimatedImage.h"
+#include "animations/AnimationJson.h"
 #include "animations/ChannelAnimation.h"
 #include "channels/AppInfo.h"
 #include "channels/Channel.h"
 #include "channels/ZipPackage.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/media/Texture.h"
 #include "launcher/AppController.h"
 #include "support/EngineFixture.h"
+#include "support/MediaPictureWriter.h"
 #include "support/TempDir.h"
 #include "support/ZipFiles.h"
 
@@ -36,8 +41,7 @@ void WriteText(const fs::path& path, const std::string& text) {
 }
 
 std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return engine::ReadWholeFile(path).value_or("");
 }
 
 std::set<std::string> FileNames(const fs::path& folder) {
@@ -277,6 +281,62 @@ TEST_F(SaveAnimationTest, AMediaNameWithDotsInsideSurvivesLoadAndSave) {
     EXPECT_EQ(loaded->images[0]->image->Width(), 4);
     ASSERT_TRUE(SaveManager::SaveChannelAnimation(*loaded));
     EXPECT_TRUE(quilby::ZipPackage::ReadEntry(Banners() / "banner_intro_42.zip", "intro..final.png"));
+// The user's files survive every save and rename: a photo stays a JPEG, a picture shown scaled down keeps
+// its full size, one that cannot be decoded stays what it was, and only a changed picture is encoded anew.
+TEST_F(SaveAnimationTest, UnchangedPicturesAreSavedAsTheBytesTheyWereReadFrom) {
+    using testsupport::MediaPictureWriter;
+    MediaPictureWriter::Png wide;
+    wide.width = 8200;
+    wide.height = 2;
+    wide.pixel = [](int x, int) {
+        return MediaPictureWriter::Samples{static_cast<std::uint8_t>(x), 9, 9, 255};
+    };
+    const std::map<std::string, std::string> originals = {
+        {"photo.jpg", MediaPictureWriter::Jpeg(8, 8,
+                                               [](int, int) {
+                                                   return std::array<std::uint8_t, 3>{9, 99, 199};
+                                               })},
+        {"wide.png", MediaPictureWriter::PngBytes(wide)},
+        {"broken.png", "not a picture at all"},
+        {"edited.png", engine::Texture::Solid(2, 2, {1, 1, 1, 1})->EncodePng()}};
+    ChannelAnimation document(CHANNELTYPE::BANNER);
+    document.name = "Photos";
+    document.id = 5;
+    std::vector<testsupport::ZipFiles::Entry> entries;
+    for (const auto& [name, bytes] : originals) {
+        auto layer = std::make_unique<quilby::AnimatedImage>();
+        layer->imageName = name;
+        document.AddImage(std::move(layer));
+        entries.push_back({name, bytes});
+    }
+    entries.insert(entries.begin(), {"animation.json", *quilby::SerializeChannelAnimation(document)});
+    testsupport::ZipFiles::Write(Banners() / "banner_photos_5.zip", entries);
+
+    auto loaded = SaveManager::LoadChannelAnimation("banner_photos_5.zip", false);
+    ASSERT_TRUE(loaded);
+    for (const auto& layer : loaded->images) {
+        if (*layer->imageName == "wide.png") {
+            EXPECT_EQ(layer->image->Width(), 2734);
+            EXPECT_EQ(layer->image->DeclaredWidth(), 8200);
+        }
+        if (*layer->imageName == "edited.png") {
+            ASSERT_TRUE(layer->image->SetPixels(std::vector<std::uint8_t>(16, 0)));
+        }
+    }
+    for (const char* name : {"Photos again", "Photos at last"}) {
+        loaded->requestedNewName = name;
+        ASSERT_TRUE(loaded->Save(false)) << name;
+    }
+    const fs::path saved = Banners() / "banner_photosatlast_5.zip";
+    EXPECT_EQ(FileNames(Banners()), (std::set<std::string>{saved.filename().string()}));
+    for (const auto& [name, bytes] : originals) {
+        const auto entry = quilby::ZipPackage::ReadEntry(saved, name);
+        ASSERT_TRUE(entry) << name;
+        EXPECT_EQ(*entry == bytes, name != "edited.png") << name;
+    }
+    const auto edited = engine::Texture::Decode(*quilby::ZipPackage::ReadEntry(saved, "edited.png"));
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->Pixel(1, 1), glm::u8vec4(0, 0, 0, 0));
 }
 
 TEST_F(SaveAnimationTest, TemporaryPackageKeepsItsPrefixAndOnlineInfo) {

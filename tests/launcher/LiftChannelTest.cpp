@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -14,6 +12,7 @@
 #include "channels/ChannelController.h"
 #include "channels/EmptyAppHandler.h"
 #include "channels/SaveManager.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/platform/Input.h"
@@ -57,8 +56,7 @@ protected:
         return quilby::SaveManager::SAVE_FOLDER_CHANNELS / channel.GetFileName();
     }
     static nlohmann::json ReadFile(const std::filesystem::path& path) {
-        std::ifstream in(path);
-        return nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+        return nlohmann::json::parse(engine::ReadWholeFile(path).value_or(""), nullptr, false);
     }
     static glm::vec2 CellOf(int grid, int x, int y) {
         return CentreOf(Grid().GridContent(grid)->Child(x + 2 * y));
@@ -71,7 +69,7 @@ protected:
         Step(2);
     }
     void CarryTo(glm::vec2 to, int frames = 6) {
-        glm::vec2 from = CentreOf(Grid().LiftingImage());
+        glm::vec2 from = CentreOf(Grid().Lift().LiftingImage());
         for (int i = 1; i <= frames; ++i) {
             MoveMouse(from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)));
             Step();
@@ -82,9 +80,9 @@ protected:
         ReleaseMouse(at, MouseButton::Right);
         Step(2);
     }
-    static glm::vec2 DeleteArea() { return CentreOf(Grid().DeleteButtonImage()); }
+    static glm::vec2 DeleteArea() { return CentreOf(Grid().Lift().DeleteButtonImage()); }
     static float DeleteAlpha() {
-        return Grid().DeleteButtonImage()->GetComponent<engine::CanvasGroup>()->Alpha();
+        return Grid().Lift().DeleteButtonImage()->GetComponent<engine::CanvasGroup>()->Alpha();
     }
     static float CoverAlpha(const Channel& channel) { return channel.appHandler->Cover()->Color().a; }
 };
@@ -96,11 +94,11 @@ TEST_F(LiftChannelTest, ALiftedChannelDroppedOutsideAnyTileGoesBackToItsCell) {
     ASSERT_NE(other, nullptr);
     Lift(CellOf(0, 1, 1));
     ASSERT_TRUE(AppController::IsLiftingChannel());
-    EXPECT_EQ(Grid().CurrentLiftingChannel(), channel);
+    EXPECT_EQ(Grid().Lift().CurrentLiftingChannel(), channel);
     Node* cell = Grid().GridContent(0)->Child(3);
     EXPECT_NE(cell->GetComponent<EmptyAppHandler>(), nullptr) << "an empty tile holds the cell meanwhile";
     EXPECT_EQ(Grid().GridContent(0)->ChildCount(), 8);
-    Node* image = Grid().LiftingImage();
+    Node* image = Grid().Lift().LiftingImage();
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Parent(), MainView());
     EXPECT_EQ(image->SiblingIndex(), MainView()->ChildCount() - 3) << "the last two stay above it";
@@ -118,7 +116,7 @@ TEST_F(LiftChannelTest, ALiftedChannelDroppedOutsideAnyTileGoesBackToItsCell) {
     EXPECT_EQ(channel->yPosition, 1);
     EXPECT_EQ(Grid().EmptyChannels(0).size(), 6u);
     StepSeconds(0.35);
-    EXPECT_EQ(Grid().LiftingImage(), nullptr);
+    EXPECT_EQ(Grid().Lift().LiftingImage(), nullptr);
     EXPECT_FLOAT_EQ(DeleteAlpha(), 0);
     EXPECT_FLOAT_EQ(CoverAlpha(*other), 0);
 }
@@ -159,9 +157,9 @@ TEST_F(LiftChannelTest, AChannelDroppedOnTheDeleteAreaIsDeletedEvenFromAFullPage
 
     Lift(CellOf(0, 0, 1));
     CarryTo(DeleteArea());
-    EXPECT_TRUE(Grid().IsOverDelete());
+    EXPECT_TRUE(Grid().Lift().IsOverDelete());
     StepSeconds(0.3);
-    EXPECT_NEAR(engine::RectTransform::Of(Grid().DeleteButtonImage())->LocalScale().x, 1.75f, 1e-3f);
+    EXPECT_NEAR(engine::RectTransform::Of(Grid().Lift().DeleteButtonImage())->LocalScale().x, 1.75f, 1e-3f);
     Release(DeleteArea());
 
     EXPECT_FALSE(std::filesystem::exists(file));
@@ -169,8 +167,8 @@ TEST_F(LiftChannelTest, AChannelDroppedOnTheDeleteAreaIsDeletedEvenFromAFullPage
     EXPECT_EQ(ChannelController::LoadedChannels().size(), 7u);
     EXPECT_NE(Grid().GridContent(0)->Child(2)->GetComponent<EmptyAppHandler>(), nullptr);
     StepSeconds(0.35);
-    EXPECT_NEAR(engine::RectTransform::Of(Grid().DeleteButtonImage())->LocalScale().x, 1, 1e-3f);
-    EXPECT_FALSE(Grid().IsOverDelete());
+    EXPECT_NEAR(engine::RectTransform::Of(Grid().Lift().DeleteButtonImage())->LocalScale().x, 1, 1e-3f);
+    EXPECT_FALSE(Grid().Lift().IsOverDelete());
 }
 
 // Resting on the right arrow: a turn after a second there, then one half a second after each half-second
@@ -182,7 +180,7 @@ TEST_F(LiftChannelTest, AChannelHeldOnTheRightArrowTurnsPagesUntilTheLastAndLand
     Lift(CellOf(0, 0, 0));
     auto* arrow = Arrow("RightArrow");
     CarryTo(CentreOf(arrow->ChannelHitbox()->GetNode()), 2);
-    ASSERT_TRUE(Grid().IsOverArrow());
+    ASSERT_TRUE(Grid().Lift().IsOverArrow());
 
     struct Check {
         double at;
@@ -204,6 +202,39 @@ TEST_F(LiftChannelTest, AChannelHeldOnTheRightArrowTurnsPagesUntilTheLastAndLand
     EXPECT_EQ(channel->xPosition, 1);
     EXPECT_EQ(channel->yPosition, 3);
     EXPECT_EQ(ReadFile(FileOf(*channel)).value("gridNumber", -1), 3);
+}
+
+// The channel list may let a lifted channel go (the settings delete channels): the lift ends at once, lays
+// nothing down and saves nothing, and the next lift works.
+TEST_F(LiftChannelTest, AChannelDeletedWhileLiftedEndsTheLiftAndStaysDeleted) {
+    engine::LogCapture log;
+    Channel* doomed = Place("Radio", 0, 1, 0);
+    Channel* other = Place("Notes", 0, 0, 0);
+    ASSERT_NE(doomed, nullptr);
+    ASSERT_NE(other, nullptr);
+    const std::filesystem::path file = FileOf(*doomed);
+    Lift(CellOf(0, 1, 0));
+    ASSERT_TRUE(AppController::IsLiftingChannel());
+    StepSeconds(0.35);
+
+    ChannelController::DeleteChannel(*doomed);
+    EXPECT_FALSE(AppController::IsLiftingChannel());
+    EXPECT_EQ(Grid().Lift().CurrentLiftingChannel(), nullptr);
+    CarryTo(CellOf(0, 1, 2));
+    Release(CellOf(0, 1, 2));
+    StepSeconds(0.35);
+    EXPECT_TRUE(log.Contains("deleted before it was laid down"));
+    EXPECT_EQ(Grid().Lift().LiftingImage(), nullptr);
+    EXPECT_FLOAT_EQ(DeleteAlpha(), 0);
+    EXPECT_FLOAT_EQ(CoverAlpha(*other), 0);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(ChannelController::LoadedChannels().size(), 1u);
+    EXPECT_NE(Grid().GridContent(0)->Child(1)->GetComponent<EmptyAppHandler>(), nullptr)
+        << "its cell is free";
+    EXPECT_NE(Grid().GridContent(0)->Child(5)->GetComponent<EmptyAppHandler>(), nullptr) << "nothing landed";
+
+    Lift(CellOf(0, 0, 0));
+    EXPECT_EQ(Grid().Lift().CurrentLiftingChannel(), other) << "the blocker is gone";
 }
 
 TEST_F(LiftChannelTest, NoLiftWhilePagesTurnOrAPopupIsUp) {

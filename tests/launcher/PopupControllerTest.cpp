@@ -11,6 +11,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Layouts.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
@@ -85,20 +86,13 @@ TEST_F(PopupControllerTest, TextIsCutToTheRoomTheButtonsLeave) {
         bool okButton;
     };
     const std::vector<Case> cases = {
-        {"short, OK button",
-         [] {
-             return PopupController::ShowPopup(
-                 "Saved!", [] {}, true);
-         },
-         300, true},
-        {"long, OK button",
-         [] {
-             return PopupController::ShowPopup(
-                 LongText(), [] {}, true);
-         },
-         300, true},
-        {"long, no button", [] { return PopupController::ShowPopup(LongText(), nullptr, true); }, 150, false},
-        {"long, small extra size", [] { return PopupController::ShowPopup(LongText(), false, {}, 40); }, 40,
+        {"short, OK button", [] { return PopupController::ShowPopup("Saved!", {.onOk = [] {}}); }, 300, true},
+        {"long, OK button", [] { return PopupController::ShowPopup(LongText(), {.onOk = [] {}}); }, 300,
+         true},
+        {"long, no button", [] { return PopupController::ShowPopup(LongText(), {.okButton = false}); }, 150,
+         false},
+        {"long, small extra size",
+         [] { return PopupController::ShowPopup(LongText(), {.okButton = false, .extraSize = 40}); }, 40,
          false},
     };
     for (const Case& c : cases) {
@@ -204,7 +198,7 @@ TEST_F(PopupControllerTest, PopupShownWhileAnotherClosesStaysUp) {
 }
 
 TEST_F(PopupControllerTest, OkClosesThePopupOnlyWhenAsked) {
-    engine::Ref<Node> kept(SettledPopup(PopupController::ShowPopup("kept", true, {}, 300, false)));
+    engine::Ref<Node> kept(SettledPopup(PopupController::ShowPopup("kept", {.closeOnOk = false})));
     TapPart(kept.Get(), "Middle/Elements/Button_OK");
     StepSeconds(1);
     EXPECT_TRUE(kept);
@@ -221,13 +215,11 @@ TEST_F(PopupControllerTest, OkRunsItsCallbackBeforeClosing) {
     engine::LogCapture log;
     int calls = 0;
     bool closedBeforeCallback = true;
-    engine::Ref<Node> popup(SettledPopup(PopupController::ShowPopup(
-        "popup.confirm",
-        [&] {
-            ++calls;
-            closedBeforeCallback = log.Contains("Closing popup!!");
-        },
-        true)));
+    engine::Ref<Node> popup(SettledPopup(PopupController::ShowPopup("popup.confirm", {.onOk = [&] {
+                                                                        ++calls;
+                                                                        closedBeforeCallback =
+                                                                            log.Contains("Closing popup!!");
+                                                                    }})));
     TapPart(popup.Get(), "Middle/Elements/Button_OK");
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(closedBeforeCallback);
@@ -240,7 +232,7 @@ TEST_F(PopupControllerTest, OkRunsItsCallbackBeforeClosing) {
 TEST_F(PopupControllerTest, PopupShownByTheOkCallbackStays) {
     Node* next = nullptr;
     engine::Ref<Node> popup(SettledPopup(PopupController::ShowPopup(
-        "popup.first", [&] { next = PopupController::ShowPopup("popup.next"); }, true)));
+        "popup.first", {.onOk = [&] { next = PopupController::ShowPopup("popup.next"); }})));
     TapPart(popup.Get(), "Middle/Elements/Button_OK");
     StepSeconds(1);
     EXPECT_FALSE(popup);
@@ -252,8 +244,8 @@ TEST_F(PopupControllerTest, PopupShownByTheOkCallbackStays) {
 
 TEST_F(PopupControllerTest, OkCallbackWithoutCloseLeavesThePopupUp) {
     int calls = 0;
-    engine::Ref<Node> popup(SettledPopup(PopupController::ShowPopup(
-        "popup.stay", [&] { ++calls; }, false)));
+    engine::Ref<Node> popup(SettledPopup(
+        PopupController::ShowPopup("popup.stay", {.onOk = [&] { ++calls; }, .closeOnOk = false})));
     TapPart(popup.Get(), "Middle/Elements/Button_OK");
     TapPart(popup.Get(), "Middle/Elements/Button_OK");
     StepSeconds(1);
@@ -265,8 +257,8 @@ TEST_F(PopupControllerTest, OkCallbackWithoutCloseLeavesThePopupUp) {
 TEST_F(PopupControllerTest, YesAndNoRunTheirOwnCallbacksAndLeaveThePopupUp) {
     int yes = 0;
     int no = 0;
-    Node* popup = SettledPopup(PopupController::ShowPopup(
-        "popup.delete", [&] { ++yes; }, [&] { ++no; }));
+    Node* popup = SettledPopup(
+        PopupController::ShowPopup("popup.delete", {.onYes = [&] { ++yes; }, .onNo = [&] { ++no; }}));
     ASSERT_NE(popup, nullptr);
     EXPECT_FALSE(popup->Find("Middle/Elements/Button_OK")->ActiveSelf());
     EXPECT_TRUE(popup->Find("Middle/Elements/ButtonsYesNo")->ActiveSelf());
@@ -285,7 +277,7 @@ TEST_F(PopupControllerTest, YesAndNoRunTheirOwnCallbacksAndLeaveThePopupUp) {
 
 TEST_F(PopupControllerTest, NoCallbackCanCloseThePopup) {
     engine::Ref<Node> popup(SettledPopup(PopupController::ShowPopup(
-        "popup.leave", [] {}, [] { PopupController::ClosePopup(); })));
+        "popup.leave", {.onYes = [] {}, .onNo = [] { PopupController::ClosePopup(); }})));
     TapPart(popup.Get(), "Middle/Elements/ButtonsYesNo/Button_No");
     StepSeconds(0.5);
     EXPECT_FALSE(popup);
@@ -310,14 +302,14 @@ TEST_F(TranslatedPopupTest, TextAndButtonLabelsAreTranslated) {
     auto label = [](const Node* popup, const char* button) {
         return popup->Find<engine::Text>(std::string("Middle/Elements/") + button + "/Label")->GetText();
     };
-    Node* popup = PopupController::ShowPopup("popup.moved", true, {"Mail", "3"});
+    Node* popup = PopupController::ShowPopup("popup.moved", {.replacements = {"Mail", "3"}});
     ASSERT_NE(popup, nullptr);
     Step();
     EXPECT_EQ(popup->Find<engine::Text>("Middle/Elements/Text")->GetText(), "Moved Mail to page 3.");
     EXPECT_EQ(label(popup, "Button_OK"), "Fine");
 
-    popup = PopupController::ShowPopup(
-        "popup.moved", [] {}, [] {}, {"Photos", "2"});
+    popup = PopupController::ShowPopup("popup.moved",
+                                       {.replacements = {"Photos", "2"}, .onYes = [] {}, .onNo = [] {}});
     ASSERT_NE(popup, nullptr);
     Step();
     EXPECT_EQ(popup->Find<engine::Text>("Middle/Elements/Text")->GetText(), "Moved Photos to page 2.");

@@ -25,14 +25,21 @@ public:
     static std::string Write(const std::filesystem::path& path, int width, int height,
                              const std::vector<Colour>& pictures, int framesPerSecond) {
         MediaVideoWriter writer;
-        return writer.Run(path, width, height, pictures, framesPerSecond);
+        return writer.Run(path, width, height, pictures, framesPerSecond, {width, height});
+    }
+    // The same pictures in a container whose header declares another size: a crafted header, never a
+    // real encoding of that size.
+    static std::string WriteDeclaring(const std::filesystem::path& path, std::array<int, 2> declared,
+                                      const std::vector<Colour>& pictures) {
+        MediaVideoWriter writer;
+        return writer.Run(path, 16, 16, pictures, 10, declared);
     }
 
 private:
     MediaVideoWriter() = default;
 
     std::string Run(const std::filesystem::path& path, int width, int height,
-                    const std::vector<Colour>& pictures, int fps) {
+                    const std::vector<Colour>& pictures, int fps, std::array<int, 2> declared) {
         if (avformat_alloc_output_context2(&format_, nullptr, "matroska", path.c_str()) < 0)
             return "no muxer";
         const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_FFV1);
@@ -47,6 +54,8 @@ private:
         if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (avcodec_open2(codec_, encoder, nullptr) < 0) return "cannot open the encoder";
         avcodec_parameters_from_context(stream_->codecpar, codec_);
+        stream_->codecpar->width = declared[0];
+        stream_->codecpar->height = declared[1];
         stream_->time_base = codec_->time_base;
         stream_->avg_frame_rate = codec_->framerate;
         if (avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return "cannot create the file";

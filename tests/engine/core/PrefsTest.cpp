@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "support/TempDir.h"
@@ -12,8 +13,7 @@ using engine::Prefs;
 namespace {
 
 std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return engine::ReadWholeFile(path).value_or("");
 }
 
 class PrefsTest : public ::testing::Test {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +149,66 @@ TEST(GifDecoderTest, LargeImagesDecodeExactlyThroughTableResetsAndInterlacing) {
         }
         EXPECT_EQ(wrong, 0) << (interlaced ? "interlaced" : "plain");
     }
+}
+
+// A 2 x 2 GIF of one frame whose descriptor declares 65535 x 65535 for three pixels of data: red, green
+// and blue on its first row.
+std::string HugeRectangleGif() {
+    MediaGifWriter gif(2, 2, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}});
+    MediaGifWriter::Frame frame;
+    frame.width = 3;
+    frame.height = 1;
+    frame.indices = {kRed, kGreen, kBlue};
+    gif.Add(frame);
+    std::string bytes = gif.Bytes();
+    const std::string declared("\x2C\0\0\0\0\x03\0\x01\0", 9);
+    const std::size_t at = bytes.find(declared);
+    if (at != std::string::npos) bytes.replace(at + 5, 4, "\xFF\xFF\xFF\xFF");
+    return bytes;
+}
+
+// A frame may declare any rectangle: what lies off the logical screen is never held, drawn or decoded.
+TEST(GifDecoderTest, FramesDeclaringHugeRectanglesAreClippedToTheScreen) {
+    const std::string bytes = HugeRectangleGif();
+    ASSERT_LT(bytes.size(), 80u);
+    const auto animation = GifDecoder::Decode(bytes);
+    ASSERT_EQ(animation.frames.size(), 1u);
+    EXPECT_EQ(Draw(*animation.frames[0]), "RG/..");
+    EXPECT_EQ(GifDecoder::ReadHeader(bytes).decodedBytes, 2u * 2u * 4u);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Exits 0 when the GIF decodes to one frame with the address space capped at 1 GB more than in use.
+[[noreturn]] void DecodeWithOneMoreGigabyte(const std::string& bytes) {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    const rlim_t cap = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+    std::exit(GifDecoder::Decode(bytes).frames.size() == 1 ? 0 : 1);
+}
+#endif
+
+// Asking for the frame's declared 4 GB fails in a child process whose address space is capped.
+TEST(GifDecoderDeathTest, AHugeFrameRectangleAsksForNoMoreMemoryThanTheScreen) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string bytes = HugeRectangleGif();
+    EXPECT_EXIT(DecodeWithOneMoreGigabyte(bytes), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+TEST(GifDecoderTest, HeaderCountsTheFramesADecodeKeepsWithoutDecodingThem) {
+    const auto gif = FourFrames();
+    const auto header = GifDecoder::ReadHeader(gif.Bytes());
+    EXPECT_TRUE(header.Decodable());
+    EXPECT_EQ(header.width, 4);
+    EXPECT_EQ(header.decodedBytes, 4u * 4u * 4u * 4u);
+    EXPECT_EQ(GifDecoder::ReadHeader(gif.Bytes().substr(0, gif.FrameEnds()[1] + 12)).decodedBytes, 2u * 64u);
+    EXPECT_FALSE(GifDecoder::ReadHeader("GIF89a").Decodable());
 }
 
 }  // namespace

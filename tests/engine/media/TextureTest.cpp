@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
+#include <array>
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/media/Texture.h"
+#include "support/MediaPictureWriter.h"
 #include "support/TempDir.h"
 
 using engine::Texture;
@@ -75,12 +77,9 @@ TEST(TextureTest, PngRoundTripKeepsEveryPixel) {
 
 TEST(TextureTest, JpegIsDecodedByContentWhateverItsName) {
     testsupport::TempDir dir;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_TRUE(surface);
-    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 100, 50, 255));
     const auto path = dir / "photo.png";
-    ASSERT_EQ(IMG_SaveJPG(surface, path.c_str(), 95), 0) << IMG_GetError();
-    SDL_FreeSurface(surface);
+    std::ofstream(path, std::ios::binary) << testsupport::MediaPictureWriter::Jpeg(
+        16, 16, [](int, int) { return std::array<std::uint8_t, 3>{200, 100, 50}; });
 
     auto texture = Texture::Load(path);
     ASSERT_TRUE(texture);

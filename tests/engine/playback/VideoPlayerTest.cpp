@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/media/VideoDecoder.h"
 #include "engine/playback/VideoPlayer.h"
 #include "support/CoreFrames.h"
 #include "support/MediaVideoWriter.h"
@@ -169,6 +170,27 @@ TEST_F(VideoPlayerTest, AVideoThatCannotBeOpenedRaisesTheErrorAndShowsNothing) {
         EXPECT_FALSE(player->IsPrepared()) << bad;
     }
     EXPECT_EQ(prepared, 0);
+}
+
+TEST_F(VideoPlayerTest, HeadersGiveTheDeclaredSizeAndStreamsPastTheLimitAreRefused) {
+    const auto header = engine::VideoDecoder::ReadHeader(path.string());
+    EXPECT_TRUE(header.Decodable()) << header.problem;
+    EXPECT_EQ(header.width, 16);
+    EXPECT_EQ(header.height, 16);
+    EXPECT_EQ(header.decodedBytes, 16u * 16u * 4u * engine::VideoDecoder::kHeldFrames);
+
+    const auto huge = dir / "huge.mkv";
+    ASSERT_EQ(MediaVideoWriter::WriteDeclaring(huge, {16000, 16000}, {{255, 0, 0}, {0, 255, 0}}), "");
+    const auto refused = engine::VideoDecoder::ReadHeader(huge.string());
+    EXPECT_EQ(refused.width, 16000);
+    EXPECT_NE(refused.problem.find("larger than 4096"), std::string::npos) << refused.problem;
+    engine::LogCapture log;
+    player->SetPath(huge.string());
+    player->Play();
+    frames.Steps(3, kFrame);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("16000x16000"), std::string::npos) << errors[0];
+    EXPECT_FALSE(player->Texture());
 }
 
 }  // namespace
