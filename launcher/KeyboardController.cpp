@@ -92,7 +92,8 @@ void KeyboardController::ToggleFullScreen() {
 
 void KeyboardController::Back() {
     if (PopupController::IsPopupOpen()) {
-        engine::Node* popup = PopupController::_instance ? PopupController::_instance->CurrentPopup() : nullptr;
+        engine::Node* popup =
+            PopupController::_instance ? PopupController::_instance->CurrentPopup() : nullptr;
         if (!popup) return;
         for (const char* path : {"Middle/Elements/ButtonsYesNo/Button_No", "Middle/Elements/Button_OK"}) {
             if (PressButton(popup->Find<engine::Button>(path))) return;

@@ -162,8 +162,7 @@ protected:
 };
 
 TEST_F(ShortScreenPopupTest, ALongPopupIsCutToTheScreenSoItsButtonsStayOnIt) {
-    Node* popup = PopupController::ShowPopup(
-        LongText(), [] {}, true);
+    Node* popup = PopupController::ShowPopup(LongText());
     ASSERT_NE(popup, nullptr);
     EXPECT_FLOAT_EQ(Size(popup, "Middle").y, 1440 - 70);
     StepSeconds(0.5);
