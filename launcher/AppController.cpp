@@ -38,6 +38,7 @@
 #include "launcher/AudioController.h"
 #include "launcher/CameraController.h"
 #include "launcher/FadeController.h"
+#include "launcher/PageCountChange.h"
 #include "launcher/PopupController.h"
 #include "launcher/SingleInstance.h"
 #include "launcher/SwipeController.h"
@@ -261,6 +262,7 @@ void AppController::RefreshGrids() {
     AppController* self = Instance("RefreshGrids");
     if (!self || !self->gridHolder_) return;
     int count = GetNumberOfGrids();
+    PageCountChange::LeaveRemovedPages(count);
     self->RemoveGridsFrom(count);
     self->AddGridsUpTo(count);
     if (auto* rect = engine::RectTransform::Of(self->gridHolder_.Get()))
@@ -268,6 +270,7 @@ void AppController::RefreshGrids() {
     for (int g = 0; g < self->GridCount(); ++g)
         if (engine::Node* grid = self->GridContent(g)) FitRowsIn(*grid);
     FillEmptySpaces();
+    PageCountChange::PlaceChannels(count);
     ChangeGrid(0, true, 0);
 }
 

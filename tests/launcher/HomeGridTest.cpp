@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
 
 #include "channels/AppHandler.h"
 #include "channels/AppInfo.h"
 #include "channels/Channel.h"
+#include "channels/ChannelController.h"
 #include "channels/EmptyAppHandler.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Layouts.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
@@ -465,5 +470,61 @@ INSTANTIATE_TEST_SUITE_P(Screens, HomeGridShapeTest,
                              return std::to_string(shape.param.width) + "x" +
                                     std::to_string(shape.param.height);
                          });
+
+}  // namespace
+
+namespace {
+
+// Channels in the channel controller's list, saved where storage keeps them.
+class PageCountTest : public HomeGridTest {
+protected:
+    static Channel* Place(const std::string& label, int grid, int x, int y) {
+        auto channel =
+            std::make_unique<Channel>(std::make_shared<quilby::AppInfo>(label, "com.test." + label));
+        channel->gridNumber = grid;
+        channel->xPosition = x;
+        channel->yPosition = y;
+        return quilby::ChannelController::SetupChannel(std::move(channel));
+    }
+    // The page stored in the channel's own file.
+    int StoredPage(const Channel& channel) const {
+        for (const auto& file : std::filesystem::directory_iterator(dataDir / "Channels")) {
+            const auto text = engine::ReadWholeFile(file.path());
+            const auto json = nlohmann::json::parse(text.value_or(""), nullptr, false);
+            if (json.is_object() && json.value("id", 0LL) == channel.id) return json.value("gridNumber", -1);
+        }
+        return -1;
+    }
+};
+
+TEST_F(PageCountTest, FewerPagesMoveTheirChannelsToFreeCellsAndTellOfThoseLeftOnHiddenPages) {
+    for (int cell = 0; cell < 6; ++cell) Place("Home" + std::to_string(cell), 0, cell % 2, cell / 2);
+    Channel* first = Place("First", 2, 1, 0);
+    Channel* second = Place("Second", 2, 0, 1);
+    Channel* third = Place("Third", 2, 1, 3);
+    Channel* fourth = Place("Fourth", 3, 0, 0);
+    Step();
+
+    SetPages(1);
+    Step();
+    EXPECT_EQ(std::tuple(first->gridNumber, first->xPosition, first->yPosition), std::tuple(0, 0, 3));
+    EXPECT_EQ(std::tuple(second->gridNumber, second->xPosition, second->yPosition), std::tuple(0, 1, 3));
+    EXPECT_TRUE(first->appHandler && second->appHandler);
+    EXPECT_EQ(StoredPage(*first), 0);
+    EXPECT_EQ(StoredPage(*second), 0);
+    EXPECT_EQ(third->gridNumber, 2) << "no cell left: it keeps its page";
+    EXPECT_EQ(fourth->gridNumber, 3);
+    EXPECT_FALSE(third->appHandler || fourth->appHandler);
+    ASSERT_TRUE(quilby::PopupController::IsPopupOpen());
+    StepSeconds(0.5);
+    quilby::PopupController::ClosePopup();
+    StepSeconds(0.5);
+
+    SetPages(4);
+    Step();
+    EXPECT_TRUE(third->appHandler && fourth->appHandler) << "back with their pages";
+    EXPECT_EQ(third->gridNumber, 2);
+    EXPECT_FALSE(quilby::PopupController::IsPopupOpen());
+}
 
 }  // namespace
