@@ -30,6 +30,7 @@
 #include "engine/ui/Text.h"
 #include "launcher/AppController.h"
 #include "launcher/ArrowController.h"
+#include "launcher/CameraController.h"
 #include "launcher/PopupController.h"
 #include "support/GridHomeScreen.h"
 #include "support/SimulatedPhoneScope.h"
@@ -525,6 +526,28 @@ TEST_F(PageCountTest, FewerPagesMoveTheirChannelsToFreeCellsAndTellOfThoseLeftOn
     EXPECT_TRUE(third->appHandler && fourth->appHandler) << "back with their pages";
     EXPECT_EQ(third->gridNumber, 2);
     EXPECT_FALSE(quilby::PopupController::IsPopupOpen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeGridTest, AWindowResizedTallerShowsMoreRowsAndTheWholeWidth) {
+    ASSERT_EQ(Grid().GridContent(0)->ChildCount(), 8);
+    engine::Screen::SetSize(225, 500);  // a 450 x 1000 window's shape
+    Step();
+    EXPECT_FLOAT_EQ(quilby::CameraController::GetOrtoSize(), 1200) << "the camera shows 2400 units";
+    EXPECT_EQ(
+        engine::RectTransform::Of(Grid().GetNode()->GetScene()->Root()->Find("Main/GameCanvas"))->SizeDelta(),
+        glm::vec2(1080, 2400));
+    Step();
+    EXPECT_EQ(Grid().GridContent(0)->ChildCount(), 10) << "five rows";
+    EXPECT_EQ(Grid().EmptyChannels(3).size(), 10u);
+
+    engine::Screen::SetSize(270, 480);
+    Step(2);
+    EXPECT_FLOAT_EQ(quilby::CameraController::GetOrtoSize(), 960);
+    EXPECT_EQ(Grid().EmptyChannels(0).size(), 8u) << "back to four rows";
 }
 
 }  // namespace
