@@ -1,7 +1,9 @@
 #include <SDL.h>
 #include <SDL_main.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "app/PackageTools.h"
 #include "app/TestScene.h"
 #include "engine/core/Log.h"
+#include "engine/core/Worker.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SimulatedPhone.h"
 #include "engine/runtime/Engine.h"
@@ -35,6 +38,14 @@ int DropMouseEvents(void*, SDL_Event* event) {
         default:
             return 1;
     }
+}
+
+// QUILBY_WORKER_FINISH_DELAY_MS slows every worker's end, to check that a scripted run does not depend on
+// how fast its workers are.
+void ApplyWorkerFinishDelay() {
+    const char* delay = std::getenv("QUILBY_WORKER_FINISH_DELAY_MS");
+    if (!delay) return;
+    engine::Worker::SetFinishDelay(std::chrono::milliseconds(std::atoi(delay)));
 }
 
 void SimulatePhone() {
@@ -62,6 +73,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    ApplyWorkerFinishDelay();
     engine::Engine engine(line->engine);
     if (!engine.Ok()) return 1;
     engine::Platform::SetDevelopment(line->development);

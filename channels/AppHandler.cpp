@@ -1,5 +1,7 @@
 #include "channels/AppHandler.h"
 
+#include <algorithm>
+
 #include "animations/AnimationController.h"
 #include "channels/Channel.h"
 #include "channels/ChannelController.h"
@@ -29,6 +31,9 @@ namespace quilby {
 
 namespace {
 constexpr glm::vec3 kTagHiddenScale{0.9f, 0.9f, 1};
+// The pill reaches past the label by its rounded ends; the tag keeps a little off the page's edge.
+constexpr float kTagPillEnd = 36;
+constexpr float kTagMargin = 12;
 constexpr const char* kTileButton = "Mask/Click";
 constexpr float kReminderExtraSize = 300;
 
@@ -198,9 +203,33 @@ void AppHandler::PlayTag(std::shared_ptr<engine::Sequence> sequence) {
     running_.tag = std::move(sequence);
 }
 
+// A long name on a tile by the page's edge would run off the screen and lose its "...": the tag slides
+// inwards until its pill, rounded ends included, is on the page.
+void AppHandler::KeepTagOnPage() {
+    engine::RectTransform* middle = nameTagMiddle_.Get();
+    engine::Node* grid = GetNode()->Parent();
+    engine::RectTransform* page =
+        grid && grid->Parent() ? engine::RectTransform::Of(grid->Parent()) : nullptr;
+    engine::RectTransform* tile = engine::RectTransform::Of(GetNode());
+    if (!middle || !page || !tile) return;
+    const auto pageCorners = page->WorldCorners();
+    const auto tileCorners = tile->WorldCorners();
+    const float pageWidth = pageCorners[2].x - pageCorners[0].x;
+    if (pageWidth <= 0) return;
+    // World units per page unit: the page is one design width wide.
+    const float unit = pageWidth / page->Size().x;
+    const float half = (middle->SizeDelta().x / 2 + kTagPillEnd + kTagMargin) * unit;
+    const float centre = (tileCorners[0].x + tileCorners[2].x) / 2;
+    const float lowest = pageCorners[0].x + half, highest = pageCorners[2].x - half;
+    const float shifted =
+        lowest > highest ? (pageCorners[0].x + pageCorners[2].x) / 2 : std::clamp(centre, lowest, highest);
+    middle->SetAnchoredPosition({(shifted - centre) / unit, middle->AnchoredPosition().y});
+}
+
 void AppHandler::ShowTag() {
     engine::Node* tag = nameTag_.Get();
     if (!tag) return;
+    KeepTagOnPage();
     tag->SetActive(true);
     auto sequence = engine::Tweens::NewSequence();
     if (auto* rect = engine::RectTransform::Of(tag))

@@ -49,6 +49,7 @@ public:
     void ClickedChannel();
     void MouseEnter();
     void MouseLeave();
+    void KeepTagOnPage();
     void ShowTag();
     void HideTag(float duration);
     // The tile's centre in world space, where the camera and the banner grow from.

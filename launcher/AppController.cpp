@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -38,6 +39,7 @@
 #include "launcher/AudioController.h"
 #include "launcher/CameraController.h"
 #include "launcher/FadeController.h"
+#include "launcher/PageCountChange.h"
 #include "launcher/PopupController.h"
 #include "launcher/SingleInstance.h"
 #include "launcher/SwipeController.h"
@@ -149,8 +151,7 @@ int AppController::DisplayRefreshRate() {
 
 void AppController::SetUpScreens() {
     if (engine::Node* warning = warningView_.Get()) warning->SetActive(true);
-    if (engine::RectTransform* canvas = gameCanvas_.Get())
-        canvas->SetSizeDelta({engine::Screen::kDesignWidth, CameraController::GetFixedHeight()});
+    FitCanvasToScreen();
 }
 
 void AppController::ShowVersion() {
@@ -261,6 +262,7 @@ void AppController::RefreshGrids() {
     AppController* self = Instance("RefreshGrids");
     if (!self || !self->gridHolder_) return;
     int count = GetNumberOfGrids();
+    PageCountChange::LeaveRemovedPages(count);
     self->RemoveGridsFrom(count);
     self->AddGridsUpTo(count);
     if (auto* rect = engine::RectTransform::Of(self->gridHolder_.Get()))
@@ -268,6 +270,7 @@ void AppController::RefreshGrids() {
     for (int g = 0; g < self->GridCount(); ++g)
         if (engine::Node* grid = self->GridContent(g)) FitRowsIn(*grid);
     FillEmptySpaces();
+    PageCountChange::PlaceChannels(count);
     ChangeGrid(0, true, 0);
 }
 
@@ -282,7 +285,21 @@ void AppController::FitRowsIn(engine::Node& grid) {
     const float room =
         (rect->Size().y - layout->Spacing().y * static_cast<float>(rows - 1)) / static_cast<float>(rows);
     const glm::vec2 cell = layout->CellSize();
-    if (room < cell.y) layout->SetCellSize({cell.x, std::max(room, 1.0f)});
+    layout->SetCellSize({cell.x, std::clamp(room, 1.0f, NaturalCellHeight())});
+}
+
+void AppController::FitCanvasToScreen() {
+    shapeHeight_ = CameraController::GetFixedHeight();
+    if (engine::RectTransform* canvas = gameCanvas_.Get())
+        canvas->SetSizeDelta({engine::Screen::kDesignWidth, shapeHeight_});
+}
+
+// The row height of the page template, which short screens shrink and taller ones give back.
+float AppController::NaturalCellHeight() {
+    const engine::Node* page = engine::Layouts::Template(kHomeLayout, kPageTemplate);
+    const engine::Node* grid = page ? page->Find(kGridChild) : nullptr;
+    const auto* layout = grid ? grid->GetComponent<engine::GridLayoutGroup>() : nullptr;
+    return layout ? layout->CellSize().y : std::numeric_limits<float>::max();
 }
 
 void AppController::RemoveGridsFrom(int count) {
@@ -489,7 +506,32 @@ void AppController::LayDownChannel() {
 }
 
 void AppController::Update() {
+    FollowScreenShape();
     lift_.Update();
+}
+
+// A window resized to another shape gets a design space of that shape: the camera, the canvas and the
+// pages' rows follow it, so that a taller window shows more rows and nothing is cut off.
+void AppController::FollowScreenShape() {
+    const float height = CameraController::GetFixedHeight();
+    if (height == shapeHeight_) return;
+    FitCanvasToScreen();
+    CameraController::CalculateOrtoSizes();
+    if (!ChannelController::CurrentChannel()) CameraController::FixCameraFOV();
+    const int cells = maxAppsPerScreen();
+    for (int g = 0; g < GridCount(); ++g) {
+        std::vector<glm::ivec2> beyond;
+        for (const auto& ref : EmptyChannels(g))
+            if (const EmptyAppHandler* tile = ref.Get();
+                tile && CellIndex(tile->xPosition, tile->yPosition) >= cells)
+                beyond.emplace_back(tile->xPosition, tile->yPosition);
+        // From the last cell back: a destroyed tile moves to the end of its page until the frame ends.
+        std::sort(beyond.begin(), beyond.end(),
+                  [](glm::ivec2 a, glm::ivec2 b) { return CellIndex(a.x, a.y) > CellIndex(b.x, b.y); });
+        for (const glm::ivec2 cell : beyond) DestroyEmptyChannel(g, cell.x, cell.y);
+        if (engine::Node* grid = GridContent(g)) FitRowsIn(*grid);
+    }
+    FillEmptySpaces();
 }
 
 // --- The installed apps ---

@@ -131,6 +131,8 @@ private:
     static int CellIndex(int x, int y) { return x + 2 * y; }
     engine::Routine ChangeGridRoutine(int grid, float duration);
     static void FitRowsIn(engine::Node& grid);
+    static float NaturalCellHeight();
+    void FollowScreenShape();
     void RemoveGridsFrom(int count);
     void AddGridsUpTo(int count);
     void MoveScrollTo(float position, float duration);
@@ -141,6 +143,7 @@ private:
     void SetUpDisplay();
     static int DisplayRefreshRate();
     void SetUpScreens();
+    void FitCanvasToScreen();
     void ShowVersion();
     engine::Routine LaunchMessagingAppRoutine(std::string package);
 
@@ -162,6 +165,8 @@ private:
     InstalledApps apps_;
     ChannelLift lift_;
     float scale_ = 1;
+    // The design height the screens and pages were last laid out for.
+    float shapeHeight_ = -1;
     // The running page turn; a copy of the controller starts with none.
     struct Running {
         engine::RoutineHandle changeGrid;

@@ -17,6 +17,7 @@
 #include "launcher/Date.h"
 #include "launcher/FadeController.h"
 #include "launcher/InputController.h"
+#include "launcher/KeyboardController.h"
 #include "launcher/PopupController.h"
 #include "launcher/SwipeController.h"
 #include "launcher/TabController.h"
@@ -38,6 +39,7 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<SwipeController>();
     ComponentRegistry::Register<InputController>();
     ComponentRegistry::Register<TabController>();
+    ComponentRegistry::Register<KeyboardController>();
     ComponentRegistry::Register<PopupController>();
     ComponentRegistry::Register<Clock>();
     ComponentRegistry::Register<AudioController>();

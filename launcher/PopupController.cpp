@@ -172,11 +172,18 @@ Node* PopupController::MakePopup() {
 
 // The text keeps its preferred height up to what the buttons leave; the card grows with it, never past
 // the tallest popup.
+// A popup is modal: its buttons must stay on a short screen too, so it is never taller than the screen
+// less the margin a 1920-unit screen leaves around the tallest one.
+float PopupController::MaxHeight() {
+    return std::min(kMaxHeight, CameraController::GetFixedHeight() - (kReferenceHeight - kMaxHeight));
+}
+
 void PopupController::SizePopup(Node& popup, float extraSize) const {
     auto* text = Part<engine::Text>(popup, kTextPath);
     const float preferred = text->PreferredHeight(kTextWidth);
-    Resize(*text->GetNode(), kTextWidth, std::min(preferred, kMaxHeight - extraSize));
-    const float cardHeight = std::min(preferred + extraSize, kMaxHeight);
+    const float maxHeight = MaxHeight();
+    Resize(*text->GetNode(), kTextWidth, std::min(preferred, maxHeight - extraSize));
+    const float cardHeight = std::min(preferred + extraSize, maxHeight);
     if (Node* middle = popup.Find("Middle")) Resize(*middle, kMiddleWidth, cardHeight);
     if (Node* elements = popup.Find("Middle/Elements")) Resize(*elements, kElementsWidth, cardHeight);
 }

@@ -53,6 +53,8 @@ public:
     static constexpr float kMiddleWidth = 935;
     static constexpr float kElementsWidth = 855;
     static constexpr float kMaxHeight = 1850;
+    // The screen height on which the tallest popup fits with kMaxHeight.
+    static constexpr float kReferenceHeight = 1920;
     // The room left under the text for the buttons, and for no button.
     static constexpr float kButtonsExtraSize = 300;
     static constexpr float kNoButtonExtraSize = 150;
@@ -87,6 +89,7 @@ protected:
 
 private:
     static PopupController* Instance(const char* operation);
+    static float MaxHeight();
     static void ClosePopupIfCurrent(const engine::Ref<engine::Node>& popup);
     static float ExtraSizeOf(const PopupOptions& options);
     static void ShowOkButton(engine::Node& popup, std::function<void()> onOk, bool closeOnOk);

@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
 #include "launcher/ArrowController.h"
+#include "launcher/PopupController.h"
 #include "launcher/SingleInstance.h"
 
 namespace quilby {
@@ -62,8 +63,7 @@ void SwipeController::SetChannelArrows(ArrowController* left, ArrowController* r
 void SwipeController::Update() {
     if (!shouldCheckSwipe_) return;
     TrackFingerCount();
-    ReadPress();
-    ReadRelease();
+    ReadPressesAndReleases();
 }
 
 // A gesture that ever had two fingers stays cancelled until every finger has left the screen.
@@ -73,16 +73,15 @@ void SwipeController::TrackFingerCount() {
     if (fingers == 0) cancelMultipleTouches_ = false;
 }
 
-void SwipeController::ReadPress() {
-    if (engine::Input::GetMouseButtonDown(engine::MouseButton::Left)) Press(engine::Input::MousePosition());
-    for (const auto& touch : engine::Input::Touches()) {
-        if (touch.phase == engine::Touch::Phase::Began) Press(touch.position);
+// Presses and releases in the order they happened, so a quick flick within one frame still swipes.
+void SwipeController::ReadPressesAndReleases() {
+    for (const auto& event : engine::Input::MouseEvents()) {
+        if (event.button != engine::MouseButton::Left) continue;
+        if (event.kind == engine::MouseEvent::Kind::Press) Press(event.position);
+        if (event.kind == engine::MouseEvent::Kind::Release) Release(event.position);
     }
-}
-
-void SwipeController::ReadRelease() {
-    if (engine::Input::GetMouseButtonUp(engine::MouseButton::Left)) Release(engine::Input::MousePosition());
-    for (const auto& touch : engine::Input::Touches()) {
+    for (const auto& touch : engine::Input::TouchEvents()) {
+        if (touch.phase == engine::Touch::Phase::Began) Press(touch.position);
         if (touch.phase == engine::Touch::Phase::Ended) Release(touch.position);
     }
 }
@@ -106,6 +105,8 @@ void SwipeController::Release(glm::vec2 position) {
 bool SwipeController::SwipesAllowedNow() const {
     if (cancelMultipleTouches_ || endTime_ - startTime_ > timeThreshold_) return false;
     if (gate.isLiftingChannel && gate.isLiftingChannel()) return false;
+    // A popup is modal: it keeps the page under it, as it keeps the arrows from being clicked.
+    if (PopupController::IsPopupOpen()) return false;
     return !gate.isInMainMenu || gate.isInMainMenu();
 }
 

@@ -45,8 +45,7 @@ protected:
 
 private:
     void TrackFingerCount();
-    void ReadPress();
-    void ReadRelease();
+    void ReadPressesAndReleases();
     void Press(glm::vec2 position);
     void Release(glm::vec2 position);
     void CheckSwipe();

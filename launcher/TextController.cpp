@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <optional>
 #include <utility>
@@ -23,18 +22,30 @@
 namespace quilby {
 namespace {
 
-// The common languages by their two-letter codes.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 44> kLanguageNames{{
-    {"af", "Afrikaans"}, {"ar", "Arabic"},    {"be", "Belarusian"}, {"bg", "Bulgarian"}, {"ca", "Catalan"},
-    {"cs", "Czech"},     {"da", "Danish"},    {"de", "German"},     {"el", "Greek"},     {"en", "English"},
-    {"es", "Spanish"},   {"et", "Estonian"},  {"eu", "Basque"},     {"fa", "Persian"},   {"fi", "Finnish"},
-    {"fo", "Faroese"},   {"fr", "French"},    {"gl", "Galician"},   {"he", "Hebrew"},    {"hi", "Hindi"},
-    {"hr", "Croatian"},  {"hu", "Hungarian"}, {"id", "Indonesian"}, {"is", "Icelandic"}, {"it", "Italian"},
-    {"ja", "Japanese"},  {"ko", "Korean"},    {"lt", "Lithuanian"}, {"lv", "Latvian"},   {"ms", "Malay"},
-    {"nb", "Norwegian"}, {"nl", "Dutch"},     {"no", "Norwegian"},  {"pl", "Polish"},    {"pt", "Portuguese"},
-    {"ro", "Romanian"},  {"ru", "Russian"},   {"sk", "Slovak"},     {"sl", "Slovenian"}, {"sr", "Serbian"},
-    {"sv", "Swedish"},   {"th", "Thai"},      {"tr", "Turkish"},    {"uk", "Ukrainian"},
-}};
+// Languages by their codes. A language without a file here still shows in English, but keeps
+// its own name in the preference, so a language file added later is picked up.
+constexpr std::pair<std::string_view, std::string_view> kLanguageNames[] = {
+    {"af", "Afrikaans"},  {"am", "Amharic"},    {"ar", "Arabic"},    {"az", "Azerbaijani"},
+    {"be", "Belarusian"}, {"bg", "Bulgarian"},  {"bn", "Bengali"},   {"bs", "Bosnian"},
+    {"ca", "Catalan"},    {"cs", "Czech"},      {"cy", "Welsh"},     {"da", "Danish"},
+    {"de", "German"},     {"el", "Greek"},      {"en", "English"},   {"es", "Spanish"},
+    {"et", "Estonian"},   {"eu", "Basque"},     {"fa", "Persian"},   {"fi", "Finnish"},
+    {"fil", "Filipino"},  {"fo", "Faroese"},    {"fr", "French"},    {"ga", "Irish"},
+    {"gl", "Galician"},   {"gu", "Gujarati"},   {"he", "Hebrew"},    {"hi", "Hindi"},
+    {"hr", "Croatian"},   {"hu", "Hungarian"},  {"hy", "Armenian"},  {"id", "Indonesian"},
+    {"is", "Icelandic"},  {"it", "Italian"},    {"iw", "Hebrew"},    {"ja", "Japanese"},
+    {"ka", "Georgian"},   {"kk", "Kazakh"},     {"km", "Khmer"},     {"kn", "Kannada"},
+    {"ko", "Korean"},     {"ky", "Kyrgyz"},     {"lo", "Lao"},       {"lt", "Lithuanian"},
+    {"lv", "Latvian"},    {"mk", "Macedonian"}, {"ml", "Malayalam"}, {"mn", "Mongolian"},
+    {"mr", "Marathi"},    {"ms", "Malay"},      {"mt", "Maltese"},   {"my", "Burmese"},
+    {"nb", "Norwegian"},  {"ne", "Nepali"},     {"nl", "Dutch"},     {"nn", "Norwegian"},
+    {"no", "Norwegian"},  {"pa", "Punjabi"},    {"pl", "Polish"},    {"pt", "Portuguese"},
+    {"ro", "Romanian"},   {"ru", "Russian"},    {"si", "Sinhala"},   {"sk", "Slovak"},
+    {"sl", "Slovenian"},  {"sq", "Albanian"},   {"sr", "Serbian"},   {"sv", "Swedish"},
+    {"sw", "Swahili"},    {"ta", "Tamil"},      {"te", "Telugu"},    {"th", "Thai"},
+    {"tl", "Filipino"},   {"tr", "Turkish"},    {"uk", "Ukrainian"}, {"ur", "Urdu"},
+    {"uz", "Uzbek"},      {"vi", "Vietnamese"}, {"zu", "Zulu"},
+};
 
 // Chinese has two written forms, told apart by the country or the script.
 std::string ChineseOf(std::string_view rest) {
@@ -226,7 +237,8 @@ std::string TextController::LanguageOfLocale(std::string_view locale) {
     for (const auto& [known, name] : kLanguageNames) {
         if (known == code) return std::string(name);
     }
-    return kEnglish;
+    // A language this list does not name is kept as the system gave it.
+    return code.empty() ? std::string(kEnglish) : code;
 }
 
 std::string TextController::SystemLanguage() {

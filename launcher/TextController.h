@@ -39,7 +39,8 @@ public:
     // "{0}", "{1}"... replaced by the replacement of that index, in one pass (a replacement that holds a
     // placeholder is left as it is); a placeholder without a replacement stays.
     static std::string FillPlaceholders(std::string_view text, const std::vector<std::string>& replacements);
-    // The English name of a platform locale ("es", "en-GB", "pt_BR"); English for a language not listed.
+    // The English name of a platform locale ("es", "en-GB", "pt_BR"); the lower-case code of a language not
+    // listed, and English for none.
     static std::string LanguageOfLocale(std::string_view locale);
     // The phone's language: the platform's first preferred locale, by name.
     static std::string SystemLanguage();

@@ -60,14 +60,7 @@ void WarningController::Start() {
 }
 
 void WarningController::Update() {
-    if (PointerPressedThisFrame()) ClickedWarning();
-}
-
-bool WarningController::PointerPressedThisFrame() {
-    if (engine::Input::GetMouseButtonDown(engine::MouseButton::Left)) return true;
-    const auto& touches = engine::Input::Touches();
-    return std::any_of(touches.begin(), touches.end(),
-                       [](const engine::Touch& touch) { return touch.phase == engine::Touch::Phase::Began; });
+    if (engine::Input::PointerPressedThisFrame()) ClickedWarning();
 }
 
 engine::Routine WarningController::WaitThenInviteRoutine() {

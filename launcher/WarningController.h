@@ -55,7 +55,6 @@ protected:
 
 private:
     static WarningController* Instance(const char* operation);
-    static bool PointerPressedThisFrame();
     bool IsInviting() const;
     void Click();
     engine::Routine WaitThenInviteRoutine();

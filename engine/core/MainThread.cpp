@@ -50,6 +50,11 @@ void MainThread::RunPending() {
     for (auto& action : actions) RunCaught(action);
 }
 
+bool MainThread::HasPending() {
+    std::lock_guard lock(g_mutex);
+    return !g_pending.empty();
+}
+
 void MainThread::DiscardPending() {
     std::lock_guard lock(g_mutex);
     g_pending.clear();

@@ -15,6 +15,8 @@ public:
     static void Post(std::function<void()> action);
     // The frame loop's pass over what other threads posted; actions they post meanwhile wait a frame.
     static void RunPending();
+    // Whether another thread posted something that has not run yet.
+    static bool HasPending();
     static void DiscardPending();
 };
 

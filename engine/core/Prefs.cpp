@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/AtomicFile.h"
 #include "engine/core/FileContents.h"
+#include "engine/core/FileWriterThread.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -19,6 +19,9 @@ struct Store {
     std::mutex mutex;
     std::filesystem::path file;
     std::map<std::string, Value, std::less<>> values;
+    // Set by every change since the store was last handed to the writer.
+    bool changed = false;
+    FileWriterThread writer;
     bool readFromFile = false;
 };
 
@@ -92,15 +95,29 @@ void Set(std::string_view key, Value value) {
     auto& store = TheStore();
     std::lock_guard lock(store.mutex);
     store.values.insert_or_assign(std::string(key), std::move(value));
+    store.changed = true;
+}
+
+// Hands the store as it is now to the writer; under the store's lock.
+bool SubmitLocked(Store& store) {
+    store.changed = false;
+    if (store.file.empty()) {
+        Log::Error("Preferences have no file to be saved to");
+        return false;
+    }
+    store.writer.Submit(store.file, ToJson(store.values).dump(1));
+    return true;
 }
 
 }  // namespace
 
 void Prefs::Open(const std::filesystem::path& file) {
+    Flush();
     auto& store = TheStore();
     std::lock_guard lock(store.mutex);
     store.file = file;
     store.values.clear();
+    store.changed = false;
     store.readFromFile = false;
     const auto text = ReadWholeFile(file);
     if (!text) return;
@@ -113,10 +130,12 @@ void Prefs::Open(const std::filesystem::path& file) {
 }
 
 void Prefs::Close() {
+    Flush();
     auto& store = TheStore();
     std::lock_guard lock(store.mutex);
     store.values.clear();
     store.file.clear();
+    store.changed = false;
     store.readFromFile = false;
 }
 
@@ -158,29 +177,41 @@ bool Prefs::HasKey(std::string_view key) {
 void Prefs::DeleteKey(std::string_view key) {
     auto& store = TheStore();
     std::lock_guard lock(store.mutex);
-    if (auto it = store.values.find(key); it != store.values.end()) store.values.erase(it);
+    if (auto it = store.values.find(key); it != store.values.end()) {
+        store.values.erase(it);
+        store.changed = true;
+    }
 }
 
 void Prefs::DeleteAll() {
     auto& store = TheStore();
     std::lock_guard lock(store.mutex);
     store.values.clear();
+    store.changed = true;
 }
 
 bool Prefs::Save() {
     auto& store = TheStore();
-    std::string text;
-    std::filesystem::path file;
     {
         std::lock_guard lock(store.mutex);
-        if (store.file.empty()) {
-            Log::Error("Preferences have no file to be saved to");
-            return false;
-        }
-        text = ToJson(store.values).dump(1);
-        file = store.file;
+        if (!SubmitLocked(store)) return false;
     }
-    return AtomicFile::Write(file, text);
+    return store.writer.Flush();
+}
+
+void Prefs::SaveIfChanged() {
+    auto& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    if (store.changed) SubmitLocked(store);
+}
+
+bool Prefs::Flush() {
+    auto& store = TheStore();
+    {
+        std::lock_guard lock(store.mutex);
+        if (store.changed) SubmitLocked(store);
+    }
+    return store.writer.Flush();
 }
 
 }  // namespace engine

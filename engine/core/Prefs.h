@@ -7,8 +7,9 @@
 namespace engine {
 
 // The persistent preference store: integers, decimals and strings under string keys. A key holds one
-// kind at a time; reading it as another kind gives the default. Save writes the whole store as one file,
-// replaced atomically.
+// kind at a time; reading it as another kind gives the default. The whole store is one file, replaced
+// atomically; changes are written on a thread of their own, once a frame at most (the engine calls
+// SaveIfChanged at the end of every frame), and flushed when the store closes.
 class Prefs {
 public:
     // Loads the store from file (empty when the file is missing; a corrupt file is moved aside).
@@ -28,7 +29,12 @@ public:
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
+    // Writes the store now and waits for it; false when it could not be written.
     static bool Save();
+    // Hands the store to the writer when anything changed since it was last written, without waiting.
+    static void SaveIfChanged();
+    // Writes what changed and waits for every write handed over; false when the last one failed.
+    static bool Flush();
 };
 
 }  // namespace engine

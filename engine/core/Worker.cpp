@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -21,6 +22,7 @@ struct WorkerThread {
 std::mutex g_mutex;
 std::vector<WorkerThread> g_threads;
 std::atomic<int> g_running{0};
+std::atomic<int> g_finishDelayMs{0};
 std::atomic<bool> g_stopRequested{false};
 
 // Work that throws must not end the program: its failure is logged and the thread ends as usual.
@@ -54,6 +56,8 @@ void Worker::Launch(std::function<void()> work) {
         g_threads.reserve(g_threads.size() + 1);
         std::thread thread([work = std::move(work), finished] {
             RunCaught(work);
+            if (int delay = g_finishDelayMs.load(); delay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             --g_running;
             *finished = true;
         });
@@ -76,6 +80,10 @@ void Worker::JoinAll() {
 bool Worker::AllJoined() {
     std::lock_guard lock(g_mutex);
     return g_threads.empty();
+}
+
+void Worker::SetFinishDelay(std::chrono::milliseconds delay) {
+    g_finishDelayMs = static_cast<int>(delay.count());
 }
 
 int Worker::Running() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -18,6 +19,9 @@ public:
     // No worker has been launched since the last JoinAll.
     static bool AllJoined();
     static int Running();
+    // Keeps every worker counted as running for this long after its work is done: scripted runs use it
+    // to show that their results do not hang on how fast the workers are.
+    static void SetFinishDelay(std::chrono::milliseconds delay);
     // Asked once the engine is stopping: long work checks it and leaves early, so the join is short.
     static void RequestStop();
     static bool StopRequested();

@@ -34,6 +34,12 @@ bool Input::GetKeyUp(SDL_Keycode key) {
     auto* state = FindKey(key);
     return state && state->released;
 }
+bool Input::PointerPressedThisFrame() {
+    if (GetMouseButtonDown(MouseButton::Left)) return true;
+    return std::any_of(touchEvents_.begin(), touchEvents_.end(),
+                       [](const Touch& touch) { return touch.phase == Touch::Phase::Began; });
+}
+
 bool Input::ShiftHeld() {
     return GetKey(SDLK_LSHIFT) || GetKey(SDLK_RSHIFT);
 }
@@ -46,6 +52,8 @@ void Input::BeginFrame() {
     for (auto& button : buttons_) button.pressed = button.released = false;
     scroll_ = glm::vec2(0);
     text_.clear();
+    touchEvents_.clear();
+    mouseEvents_.clear();
     std::erase_if(keys_, [](const KeyState& state) { return !state.held && !state.pressed; });
     for (auto& key : keys_) key.pressed = key.released = false;
     std::erase_if(touches_, [](const Touch& touch) {
@@ -63,6 +71,8 @@ void Input::Reset() {
     for (auto& button : buttons_) button = ButtonState{false, false, false};
     scroll_ = glm::vec2(0);
     touches_.clear();
+    touchEvents_.clear();
+    mouseEvents_.clear();
     keys_.clear();
     text_.clear();
     composition_.clear();
@@ -94,14 +104,23 @@ void Input::ApplyInjected() {
 void Input::ApplyMouseMove(glm::vec2 position) {
     mousePosition_ = position;
     mousePresent_ = true;
+    // Moves in a row come to the last of them: only where the pointer went between presses matters.
+    if (!mouseEvents_.empty() && mouseEvents_.back().kind == MouseEvent::Kind::Move)
+        mouseEvents_.back().position = position;
+    else
+        mouseEvents_.push_back({MouseEvent::Kind::Move, MouseButton::Left, position});
 }
 
 void Input::ApplyMouseButton(MouseButton button, bool down, glm::vec2 position) {
     ApplyMouseMove(position);
     auto& state = buttons_[Index(button)];
-    if (down && !state.held) state.pressed = true;
-    if (!down && state.held) state.released = true;
+    if (down == state.held) return;
+    if (down)
+        state.pressed = true;
+    else
+        state.released = true;
     state.held = down;
+    mouseEvents_.push_back({down ? MouseEvent::Kind::Press : MouseEvent::Kind::Release, button, position});
 }
 
 void Input::ApplyTouch(long long id, Touch::Phase phase, glm::vec2 position) {
@@ -110,8 +129,10 @@ void Input::ApplyTouch(long long id, Touch::Phase phase, glm::vec2 position) {
     if (phase == Touch::Phase::Began || it == touches_.end()) {
         if (it != touches_.end()) touches_.erase(it);
         touches_.push_back({id, position, glm::vec2(0), Touch::Phase::Began});
+        touchEvents_.push_back(touches_.back());
         return;
     }
+    touchEvents_.push_back({id, position, position - it->position, phase});
     it->delta += position - it->position;
     it->position = position;
     // A touch that began this frame stays "began" until the next one, whatever else happens to it.

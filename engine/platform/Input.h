@@ -22,6 +22,14 @@ struct Touch {
     Phase phase;
 };
 
+// A mouse event of this frame, in the order it happened.
+struct MouseEvent {
+    enum class Kind { Move, Press, Release };
+    Kind kind;
+    MouseButton button;  // Left for moves
+    glm::vec2 position;  // screen pixels from the bottom-left
+};
+
 // The pointer, touch and key state of this frame, gathered from the platform's events (or from injected
 // ones: scripts and tests go through the same path). Positions are screen pixels from the bottom-left.
 class Input {
@@ -32,10 +40,18 @@ public:
     static bool GetMouseButtonDown(MouseButton button) { return buttons_[Index(button)].pressed; }
     static bool GetMouseButtonUp(MouseButton button) { return buttons_[Index(button)].released; }
     static glm::vec2 MouseScrollDelta() { return scroll_; }
+    // This frame's moves, presses and releases in order: a click that began and ended within one frame
+    // is still a press then a release, each where it happened.
+    static const std::vector<MouseEvent>& MouseEvents() { return mouseEvents_; }
 
     static int TouchCount() { return static_cast<int>(touches_.size()); }
     static const Touch& GetTouch(int index) { return touches_[static_cast<size_t>(index)]; }
     static const std::vector<Touch>& Touches() { return touches_; }
+    // Every phase change of every touch this frame, in order, with where it happened: a touch that began
+    // and ended within one frame shows here as both, though Touches() keeps only its last phase.
+    static const std::vector<Touch>& TouchEvents() { return touchEvents_; }
+    // Whether a touch began or the left button was pressed this frame.
+    static bool PointerPressedThisFrame();
 
     static bool GetKey(SDL_Keycode key);
     static bool GetKeyDown(SDL_Keycode key);
@@ -82,6 +98,8 @@ private:
     static inline ButtonState buttons_[3] = {};
     static inline glm::vec2 scroll_{0};
     static inline std::vector<Touch> touches_;
+    static inline std::vector<Touch> touchEvents_;
+    static inline std::vector<MouseEvent> mouseEvents_;
     static inline std::vector<KeyState> keys_;
     static inline std::string text_;
     static inline std::string composition_;

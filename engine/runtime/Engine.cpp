@@ -146,6 +146,7 @@ void Engine::Step() {
     Draw();
     scene_->Routines().StepEndOfFrame();
     scene_->FlushDestroyed();
+    Prefs::SaveIfChanged();
 }
 
 void Engine::StepFrames(int count) {
@@ -279,12 +280,13 @@ int Engine::Run() {
     return exitCode_;
 }
 
-// A fixed-step run repeats exactly: while a worker runs (loading the channels), frames go on but its
-// clock holds still, so what the worker does takes none of the run's time however fast the machine is.
-// A worker that never ends lets the clock go after a while.
+// A fixed-step run repeats exactly: while a worker runs (loading the channels), or what it posted has
+// yet to run, frames go on but its clock holds still, so what the worker does takes none of the run's
+// time however fast the machine is, and its results land at the same engine time in every run. A worker
+// that never ends lets the clock go after a while.
 void Engine::HoldClockForWorkers() {
     constexpr Uint64 kLongestHoldMs = 30000;
-    const bool working = settings_.fixedStep > 0 && Worker::Running() > 0;
+    const bool working = settings_.fixedStep > 0 && (Worker::Running() > 0 || MainThread::HasPending());
     if (!working) {
         holdingSince_ = 0;
         holdClock_ = false;

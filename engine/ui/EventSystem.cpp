@@ -3,6 +3,7 @@
 #include <SDL_keycode.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -115,12 +116,26 @@ PointerEventData& EventSystem::PointerFor(long long pointerId, PointerButton but
 }
 
 void EventSystem::ProcessTouches() {
+    CancelVanishedTouches();
+    // Each phase is handled where and in the order it happened, so a tap within one frame still taps.
+    const auto& events = Input::TouchEvents();
+    for (const Touch& event : events) ProcessTouch(event);
+    // A touch that stays put is raycast again: what lies under it may have moved.
+    for (const Touch& touch : Input::Touches()) {
+        bool handled = std::any_of(events.begin(), events.end(),
+                                   [&](const Touch& event) { return event.id == touch.id; });
+        if (!handled) ProcessTouch(touch);
+    }
+}
+
+// Touches that vanished without ending (input was reset) are cancelled.
+void EventSystem::CancelVanishedTouches() {
     const auto& touches = Input::Touches();
-    // Touches that vanished without ending (input was reset) are cancelled.
     std::vector<long long> vanished;
     for (auto& [id, data] : pointers_) {
-        bool present =
-            std::any_of(touches.begin(), touches.end(), [&](const Touch& touch) { return touch.id == id; });
+        const long long pointerId = id;
+        bool present = std::any_of(touches.begin(), touches.end(),
+                                   [&](const Touch& touch) { return touch.id == pointerId; });
         if (data.IsTouch() && !present) vanished.push_back(id);
     }
     for (long long id : vanished) {
@@ -130,32 +145,46 @@ void EventSystem::ProcessTouches() {
         UpdateHover(data, nullptr);
         pointers_.erase(id);
     }
+}
 
-    for (const Touch& touch : touches) {
-        bool known = pointers_.count(touch.id) > 0;
-        PointerEventData& data = PointerFor(touch.id, PointerButton::Left);
-        bool ended = touch.phase == Touch::Phase::Ended || touch.phase == Touch::Phase::Canceled;
-        // A touch first seen already moving or ending (it began and ended within one frame) still presses.
-        bool pressed = touch.phase == Touch::Phase::Began || !data.pressed;
-        if (!known) data.position = touch.position;
-        Node* hit = Raycast(touch.position);
-        if (ended && touch.phase == Touch::Phase::Canceled) {
-            ProcessPointer(data, touch.position, hit, pressed, false, true);
-            CancelClick(data);
-            Release(data, hit);
-        } else {
-            ProcessPointer(data, touch.position, hit, pressed, ended, true);
-        }
-        if (ended) {
-            UpdateHover(data, nullptr);
-            pointers_.erase(touch.id);
-        }
+void EventSystem::ProcessTouch(const Touch& touch) {
+    bool known = pointers_.count(touch.id) > 0;
+    PointerEventData& data = PointerFor(touch.id, PointerButton::Left);
+    bool ended = touch.phase == Touch::Phase::Ended || touch.phase == Touch::Phase::Canceled;
+    // A touch first seen already moving or ending (its start was lost to a reset) still presses.
+    bool pressed = touch.phase == Touch::Phase::Began || !data.pressed;
+    if (!known) data.position = touch.position;
+    Node* hit = Raycast(touch.position);
+    if (touch.phase == Touch::Phase::Canceled) {
+        ProcessPointer(data, touch.position, hit, pressed, false, true);
+        CancelClick(data);
+        Release(data, hit);
+    } else {
+        ProcessPointer(data, touch.position, hit, pressed, ended, true);
+    }
+    if (ended) {
+        UpdateHover(data, nullptr);
+        pointers_.erase(touch.id);
     }
 }
 
 void EventSystem::ProcessMouse() {
     if (!Input::MousePresent()) return;
-    glm::vec2 position = Input::MousePosition();
+    const auto& events = Input::MouseEvents();
+    // Presses and releases are handled where and in the order they happened; with none, the mouse is
+    // raycast where it rests, since what lies under it may have moved.
+    if (events.empty()) ProcessMouseAt(Input::MousePosition(), std::nullopt, false);
+    for (const MouseEvent& event : events) {
+        if (event.kind == MouseEvent::Kind::Move)
+            ProcessMouseAt(event.position, std::nullopt, false);
+        else
+            ProcessMouseAt(event.position, event.button, event.kind == MouseEvent::Kind::Press);
+    }
+    if (glm::vec2 wheel = Input::MouseScrollDelta(); wheel != glm::vec2(0))
+        Scroll(pointers_[kMouseLeft], wheel);
+}
+
+void EventSystem::ProcessMouseAt(glm::vec2 position, std::optional<MouseButton> changed, bool down) {
     Node* hit = Raycast(position);
     struct ButtonPointer {
         long long id;
@@ -167,12 +196,10 @@ void EventSystem::ProcessMouse() {
                                      {kMouseMiddle, MouseButton::Middle, PointerButton::Middle}};
     for (const auto& button : buttons) {
         PointerEventData& data = PointerFor(button.id, button.button);
+        bool thisButton = changed && *changed == button.mouse;
         // Hover follows the mouse itself, which the left button's pointer stands for.
-        ProcessPointer(data, position, hit, Input::GetMouseButtonDown(button.mouse),
-                       Input::GetMouseButtonUp(button.mouse), button.id == kMouseLeft);
+        ProcessPointer(data, position, hit, thisButton && down, thisButton && !down, button.id == kMouseLeft);
     }
-    if (glm::vec2 wheel = Input::MouseScrollDelta(); wheel != glm::vec2(0))
-        Scroll(pointers_[kMouseLeft], wheel);
 }
 
 void EventSystem::ProcessPointer(PointerEventData& data, glm::vec2 position, Node* hit, bool pressed,

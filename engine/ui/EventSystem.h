@@ -1,10 +1,12 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 #include <glm/glm.hpp>
 
 #include "engine/core/Ref.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RenderList.h"
 
@@ -53,7 +55,10 @@ public:
 private:
     void ReleaseLostSelection();
     void ProcessTouches();
+    void CancelVanishedTouches();
+    void ProcessTouch(const Touch& touch);
     void ProcessMouse();
+    void ProcessMouseAt(glm::vec2 position, std::optional<MouseButton> changed, bool down);
     void ProcessSelected();
 
     PointerEventData& PointerFor(long long pointerId, PointerButton button);

@@ -75,7 +75,7 @@ TEST(HeadlessOpenChannelTest, ATappedChannelZoomsOpenChangesWithTheArrowAndClose
     EXPECT_GT(start.b, 0.8f) << "the blue start button";
     EXPECT_LT(start.r, 0.5f);
     // Where the contacts tile sits on the grid: its green, then its banner's glow, then the next channel's.
-    const glm::ivec2 onTile{400, 130};
+    const glm::ivec2 onTile{490, 30};
     EXPECT_GT(glm::distance(PixelAt(*opened, onTile), PixelAt(*next, onTile)), 0.1f) << "another banner";
     EXPECT_GT(glm::distance(PixelAt(*mid, onTile), PixelAt(*opened, onTile)), 0.1f) << "still zooming";
     EXPECT_GT(glm::distance(PixelAt(*mid, onTile), PixelAt(*back, onTile)), 0.1f);

@@ -16,7 +16,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "launcher/AppController.h"
+#include "launcher/CameraController.h"
 #include "launcher/FadeController.h"
+#include "launcher/InputController.h"
 #include "launcher/PopupController.h"
 #include "support/GridHomeScreen.h"
 #include "support/SimulatedPhoneScope.h"
@@ -149,6 +151,57 @@ TEST_F(HomeGridStartTest, ALongPressOnAnEmptyTileOffersToAddAChannelThere) {
     EXPECT_TRUE(log.Contains("Asked to add a channel at Grid=0, X=" + std::to_string(tile->xPosition) +
                              ", Y=" + std::to_string(tile->yPosition)));
     EXPECT_TRUE(log.Contains("Showing popup! popup.addchannel"));
+}
+
+}  // namespace
+
+namespace {
+
+class HomeSwipeTest : public HomeGridStartTest {
+protected:
+    // A quick mouse swipe to the left across the middle of the screen, which asks for the next page.
+    void SwipeLeft() {
+        PressMouse({700, 900});
+        Step();
+        MoveMouse({500, 900});
+        Step();
+        ReleaseMouse({400, 900});
+        Step();
+        StepSeconds(0.6);
+    }
+};
+
+TEST_F(HomeSwipeTest, APopupKeepsThePageUnderItAndClosingItLetsSwipesTurnPagesAgain) {
+    StartHome();
+    PopupController::ShowPopup("popup.welcome");
+    StepSeconds(0.5);
+    ASSERT_TRUE(PopupController::IsPopupOpen());
+    SwipeLeft();
+    EXPECT_EQ(Grid().CurrentGrid(), 0) << "the swipe went under the popup";
+
+    PopupController::ClosePopup();
+    StepSeconds(0.5);
+    SwipeLeft();
+    EXPECT_EQ(Grid().CurrentGrid(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeGridStartTest, ThePointerKeepsItsSizeOnScreenWhileTheCameraZoomsIntoATile) {
+    StartHome();
+    auto* cursor =
+        engine::RectTransform::Of(Grid().GetNode()->GetScene()->Root()->Find("Main/Cursors/Cursor"));
+    ASSERT_NE(cursor, nullptr);
+    // On screen, a cursor's size goes with its scale over the camera's orthographic size.
+    auto onScreen = [&] { return cursor->LocalScale().x / quilby::CameraController::GetOrtoSize(); };
+    quilby::InputController::RefreshCursorSize();
+    const float regular = onScreen();
+    quilby::CameraController::ZoomIn({0, 0, 0}, 0.55f);
+    StepSeconds(0.7);
+    quilby::InputController::RefreshCursorSize();
+    EXPECT_NEAR(onScreen() / regular, 1.0f, 0.01f);
 }
 
 }  // namespace

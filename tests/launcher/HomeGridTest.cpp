@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
 
 #include "channels/AppHandler.h"
 #include "channels/AppInfo.h"
 #include "channels/Channel.h"
+#include "channels/ChannelController.h"
 #include "channels/EmptyAppHandler.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Layouts.h"
+#include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
@@ -25,6 +30,7 @@
 #include "engine/ui/Text.h"
 #include "launcher/AppController.h"
 #include "launcher/ArrowController.h"
+#include "launcher/CameraController.h"
 #include "launcher/PopupController.h"
 #include "support/GridHomeScreen.h"
 #include "support/SimulatedPhoneScope.h"
@@ -370,6 +376,24 @@ TEST_F(ChannelTileTest, TheTagShowsOnlyAfterTheTileIsHoveredForFourTenthsOfASeco
     EXPECT_FLOAT_EQ(group->Alpha(), 0);
 }
 
+TEST_F(ChannelTileTest, ALongNameOnATileByThePagesEdgeKeepsItsWholeTagOnThePage) {
+    const std::string longName(31, 'W');
+    for (int column : {0, 1}) {
+        AppHandler* tile = AppController::InsertChannel(MakeChannel(longName, 0, column, 1));
+        ASSERT_NE(tile, nullptr);
+        Step();
+        tile->MouseEnter();
+        StepSeconds(0.6);
+        ASSERT_TRUE(tile->NameTag()->ActiveSelf());
+        const auto pill = engine::RectTransform::Of(tile->NameTag()->Find("Middle/Pill"))->WorldCorners();
+        const auto page = engine::RectTransform::Of(tile->GetNode()->Parent()->Parent())->WorldCorners();
+        EXPECT_GE(pill[0].x, page[0].x) << "column " << column;
+        EXPECT_LE(pill[2].x, page[2].x) << "column " << column;
+        tile->MouseLeave();
+        StepSeconds(0.2);
+    }
+}
+
 TEST_F(ChannelTileTest, ThePointerLightsTheTileItRestsOnAndLeavingFadesIt) {
     AppHandler* tile = AppController::InsertChannel(MakeChannel("Music", 0, 1, 1));
     ASSERT_NE(tile, nullptr);
@@ -447,5 +471,83 @@ INSTANTIATE_TEST_SUITE_P(Screens, HomeGridShapeTest,
                              return std::to_string(shape.param.width) + "x" +
                                     std::to_string(shape.param.height);
                          });
+
+}  // namespace
+
+namespace {
+
+// Channels in the channel controller's list, saved where storage keeps them.
+class PageCountTest : public HomeGridTest {
+protected:
+    static Channel* Place(const std::string& label, int grid, int x, int y) {
+        auto channel =
+            std::make_unique<Channel>(std::make_shared<quilby::AppInfo>(label, "com.test." + label));
+        channel->gridNumber = grid;
+        channel->xPosition = x;
+        channel->yPosition = y;
+        return quilby::ChannelController::SetupChannel(std::move(channel));
+    }
+    // The page stored in the channel's own file.
+    int StoredPage(const Channel& channel) const {
+        for (const auto& file : std::filesystem::directory_iterator(dataDir / "Channels")) {
+            const auto text = engine::ReadWholeFile(file.path());
+            const auto json = nlohmann::json::parse(text.value_or(""), nullptr, false);
+            if (json.is_object() && json.value("id", 0LL) == channel.id) return json.value("gridNumber", -1);
+        }
+        return -1;
+    }
+};
+
+TEST_F(PageCountTest, FewerPagesMoveTheirChannelsToFreeCellsAndTellOfThoseLeftOnHiddenPages) {
+    for (int cell = 0; cell < 6; ++cell) Place("Home" + std::to_string(cell), 0, cell % 2, cell / 2);
+    Channel* first = Place("First", 2, 1, 0);
+    Channel* second = Place("Second", 2, 0, 1);
+    Channel* third = Place("Third", 2, 1, 3);
+    Channel* fourth = Place("Fourth", 3, 0, 0);
+    Step();
+
+    SetPages(1);
+    Step();
+    EXPECT_EQ(std::tuple(first->gridNumber, first->xPosition, first->yPosition), std::tuple(0, 0, 3));
+    EXPECT_EQ(std::tuple(second->gridNumber, second->xPosition, second->yPosition), std::tuple(0, 1, 3));
+    EXPECT_TRUE(first->appHandler && second->appHandler);
+    EXPECT_EQ(StoredPage(*first), 0);
+    EXPECT_EQ(StoredPage(*second), 0);
+    EXPECT_EQ(third->gridNumber, 2) << "no cell left: it keeps its page";
+    EXPECT_EQ(fourth->gridNumber, 3);
+    EXPECT_FALSE(third->appHandler || fourth->appHandler);
+    ASSERT_TRUE(quilby::PopupController::IsPopupOpen());
+    StepSeconds(0.5);
+    quilby::PopupController::ClosePopup();
+    StepSeconds(0.5);
+
+    SetPages(4);
+    Step();
+    EXPECT_TRUE(third->appHandler && fourth->appHandler) << "back with their pages";
+    EXPECT_EQ(third->gridNumber, 2);
+    EXPECT_FALSE(quilby::PopupController::IsPopupOpen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeGridTest, AWindowResizedTallerShowsMoreRowsAndTheWholeWidth) {
+    ASSERT_EQ(Grid().GridContent(0)->ChildCount(), 8);
+    engine::Screen::SetSize(225, 500);  // a 450 x 1000 window's shape
+    Step();
+    EXPECT_FLOAT_EQ(quilby::CameraController::GetOrtoSize(), 1200) << "the camera shows 2400 units";
+    EXPECT_EQ(
+        engine::RectTransform::Of(Grid().GetNode()->GetScene()->Root()->Find("Main/GameCanvas"))->SizeDelta(),
+        glm::vec2(1080, 2400));
+    Step();
+    EXPECT_EQ(Grid().GridContent(0)->ChildCount(), 10) << "five rows";
+    EXPECT_EQ(Grid().EmptyChannels(3).size(), 10u);
+
+    engine::Screen::SetSize(270, 480);
+    Step(2);
+    EXPECT_FLOAT_EQ(quilby::CameraController::GetOrtoSize(), 960);
+    EXPECT_EQ(Grid().EmptyChannels(0).size(), 8u) << "back to four rows";
+}
 
 }  // namespace

@@ -288,7 +288,7 @@ TEST(FillPlaceholdersTest, FillsEachPlaceholderOnceAndKeepsTheRest) {
     }
 }
 
-TEST(LanguageOfLocaleTest, NamesTheCommonLanguagesAndFallsBackToEnglish) {
+TEST(LanguageOfLocaleTest, NamesTheLanguagesAndKeepsTheCodeOfOneItDoesNotName) {
     struct Case {
         std::string_view locale;
         std::string_view language;
@@ -302,7 +302,8 @@ TEST(LanguageOfLocaleTest, NamesTheCommonLanguagesAndFallsBackToEnglish) {
                                            {"zh-CN", "ChineseSimplified"},
                                            {"zh-Hant", "ChineseTraditional"},
                                            {"zh_TW", "ChineseTraditional"},
-                                           {"tlh", "English"},
+                                           {"vi-VN", "Vietnamese"},
+                                           {"TLH", "tlh"},
                                            {"", "English"}}) {
         EXPECT_EQ(TextController::LanguageOfLocale(c.locale), c.language) << c.locale;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -153,6 +154,22 @@ class TallScreenPopupTest : public PopupControllerTest {
 protected:
     TallScreenPopupTest() : PopupControllerTest(540, 1200) {}
 };
+
+// 1080 x 1440 in design units, a 3:4 screen.
+class ShortScreenPopupTest : public PopupControllerTest {
+protected:
+    ShortScreenPopupTest() : PopupControllerTest(540, 720) {}
+};
+
+TEST_F(ShortScreenPopupTest, ALongPopupIsCutToTheScreenSoItsButtonsStayOnIt) {
+    Node* popup = PopupController::ShowPopup(LongText());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FLOAT_EQ(Size(popup, "Middle").y, 1440 - 70);
+    StepSeconds(0.5);
+    const auto corners = engine::RectTransform::Of(popup->Find("Middle/Elements/Button_OK"))->WorldCorners();
+    for (const auto& corner : corners)
+        EXPECT_LT(std::abs(corner.y), 720) << "the OK button is off the screen";
+}
 
 TEST_F(TallScreenPopupTest, SlidesByTheWholeTallScreen) {
     ASSERT_FLOAT_EQ(quilby::CameraController::GetFixedHeight(), 2400);

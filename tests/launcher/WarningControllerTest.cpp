@@ -10,6 +10,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/Text.h"
 #include "support/StorageStartScreen.h"
 
@@ -45,6 +46,16 @@ TEST_F(WarningControllerTest, TapsBeforeTheInvitationAndDuringLoadingDoNothing) 
     TapNode(view);
     EXPECT_EQ(log.Count("Started loading channels!"), 1);
     EXPECT_FALSE(log.Contains("loading already")) << "the screen refuses the tap before storage sees it";
+}
+
+TEST_F(WarningControllerTest, AFingerTapThatBeginsAndEndsWithinOneFrameStartsLoading) {
+    WriteChannel("alpha", 0, 0, 0);
+    StepSeconds(1.3);
+    ASSERT_TRUE(warning->CanStart());
+    engine::Input::InjectTouch(1, engine::Touch::Phase::Began, At(540, 960));
+    engine::Input::InjectTouch(1, engine::Touch::Phase::Ended, At(540, 960));
+    Step();
+    EXPECT_TRUE(warning->IsLoading());
 }
 
 TEST_F(WarningControllerTest, ALockedScreenNeverStartsLoading) {

@@ -22,6 +22,24 @@ protected:
     testsupport::TempDir dir;
 };
 
+TEST_F(PrefsTest, ChangesAreWrittenWhenHandedOverAndWhatIsLeftIsWrittenWhenTheStoreCloses) {
+    const auto file = dir / "prefs.json";
+    Prefs::Open(file);
+    Prefs::SaveIfChanged();
+    Prefs::Flush();
+    EXPECT_FALSE(std::filesystem::exists(file)) << "nothing changed, nothing written";
+
+    for (int step = 0; step <= 100; ++step) Prefs::SetFloat("Volume", static_cast<float>(step) / 100);
+    Prefs::SaveIfChanged();
+    ASSERT_TRUE(Prefs::Flush());
+    EXPECT_NE(ReadAll(file).find("1.0"), std::string::npos) << ReadAll(file);
+
+    Prefs::SetInt("Pages", 7);
+    Prefs::Close();
+    Prefs::Open(file);
+    EXPECT_EQ(Prefs::GetInt("Pages"), 7) << "a change not yet handed over is written on closing";
+}
+
 TEST_F(PrefsTest, ValuesSurviveARestartWithTheirKinds) {
     Prefs::Open(dir / "prefs.json");
     Prefs::SetInt("PageCount", 6);

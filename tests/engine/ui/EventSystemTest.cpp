@@ -131,6 +131,33 @@ TEST_F(EventSystemTest, AReleaseAwayFromThePressedTargetDoesNotClick) {
     EXPECT_THAT(TakeLog(), ElementsAre("enter A", "down A", "exit A", "enter B", "up A"));
 }
 
+TEST_F(EventSystemTest, PressesMovesAndReleasesWithinOneFrameAreHandledInOrderWhereEachHappened) {
+    MakeTarget(canvas, "A", {100, 100}, {-300, 0}, true);
+    MakeTarget(canvas, "B", {100, 100}, {300, 0}, true);
+    EventSystem::Current().SetDragThreshold(2000);
+
+    // A press on A that slides to B and lets go there, all in one frame, is no click on B.
+    PressMouse(FromCentre({-300, 0}));
+    MoveMouse(FromCentre({300, 0}));
+    ReleaseMouse(FromCentre({300, 0}));
+    Step();
+    EXPECT_THAT(TakeLog(), ElementsAre("enter A -1", "down A -1", "exit A -1", "enter B -1", "up A -1"));
+
+    // An instant click clicks.
+    PressMouse(FromCentre({-300, 0}));
+    ReleaseMouse(FromCentre({-300, 0}));
+    Step();
+    EXPECT_THAT(TakeLog(), ElementsAre("exit B -1", "enter A -1", "down A -1", "up A -1", "click A -1"));
+
+    // The same for a finger.
+    Touch(4, Touch::Phase::Began, FromCentre({300, 0}));
+    Touch(4, Touch::Phase::Moved, FromCentre({-300, 0}));
+    Touch(4, Touch::Phase::Ended, FromCentre({-300, 0}));
+    Step();
+    EXPECT_THAT(TakeLog(),
+                ElementsAre("enter B 4", "down B 4", "exit B 4", "enter A 4", "up B 4", "exit A 4"));
+}
+
 TEST_F(EventSystemTest, MovingBeyondTheDragThresholdCancelsTheClickAndDragsTheNearestScrollView) {
     Node* view = MakeImage(canvas, "View", {600, 600});
     auto* scroll = view->AddComponent<engine::ScrollRect>();
