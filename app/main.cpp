@@ -17,6 +17,7 @@
 #include "engine/platform/SimulatedPhone.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/TreeDump.h"
+#include "engine/ui/FileDialogs.h"
 #include "launcher/PopupController.h"
 
 namespace {
@@ -38,7 +39,9 @@ int DropMouseEvents(void*, SDL_Event* event) {
 }
 
 void SimulatePhone() {
-    engine::PhoneBridge::Install(engine::SimulatedPhone::WithSampleApps());
+    auto phone = engine::SimulatedPhone::WithSampleApps();
+    phone->SetPickerScreen(engine::FileDialogs::SimulatedPickerScreen());
+    engine::PhoneBridge::Install(std::move(phone));
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
     SDL_SetEventFilter(&DropMouseEvents, nullptr);
     engine::Log::Info("Running on a simulated phone");
