@@ -40,7 +40,15 @@ constexpr glm::vec4 kFolder{0.98f, 0.76f, 0.33f, 1};
 constexpr float kRowHeight = 96;
 constexpr float kRowGap = 8;
 constexpr float kListPadding = 12;
+// The panel's bands, in design units from its top and bottom edges.
+constexpr float kInset = 36;
+constexpr float kGap = 24;
+constexpr float kTitleTop = 28;
+constexpr float kTitleHeight = 70;
+constexpr float kBarTop = kTitleTop + kTitleHeight + kGap;
 constexpr float kBarHeight = 100;
+constexpr float kStatusHeight = 44;
+constexpr float kButtonsBottom = 40;
 constexpr float kButtonHeight = 110;
 constexpr float kMinPanelHeight = 1150;
 
@@ -167,6 +175,8 @@ FileDialog* FileDialog::Create(Node* parent, FileDialogs::Mode mode, std::string
                                std::string suggestedName, std::vector<FileFilter> filters,
                                FileDialogs::Done done) {
     Node* node = MakeNode(parent, "FileDialog");
+    // Built inactive, so that the widgets wake up in their own colours instead of fading in from white.
+    node->SetActive(false);
     node->AddComponent<Canvas>()->SetSortingOrder(kSortingOrder);
     auto* dialog = node->AddComponent<FileDialog>();
     dialog->mode_ = mode;
@@ -174,6 +184,7 @@ FileDialog* FileDialog::Create(Node* parent, FileDialogs::Mode mode, std::string
     dialog->done_ = std::move(done);
     dialog->Build(title, suggestedName);
     if (!dialog->Navigate(FileDialogs::StartFolder())) dialog->Navigate(FileDialogs::HomeFolder());
+    node->SetActive(true);
     return dialog;
 }
 
@@ -188,12 +199,23 @@ void FileDialog::Build(const std::string& title, const std::string& suggestedNam
     RectTransform::Of(panel)->SetLocalScale(glm::vec3(std::min(1.0f, room / height)));
     Rounded(panel, kPanel, 52);
 
-    Label(Band(panel, "Title", 28, 70, 48, 48), title, 48, Alignment::MiddleCenter);
+    Label(Band(panel, "Title", kTitleTop, kTitleHeight, 48, 48), title, 48, Alignment::MiddleCenter);
     BuildBar(panel);
+    // From the bottom: the buttons, the name field when saving, the status line, then the list.
+    float bottom = kButtonsBottom + kButtonHeight + kGap;
+    if (mode_ == FileDialogs::Mode::Save) {
+        BuildNameField(panel, bottom, suggestedName);
+        bottom += kBarHeight + kGap;
+    }
+    status_ = Label(Band(panel, "Status", bottom, kStatusHeight, 56, 56, true), "", 34, Alignment::MiddleLeft,
+                    kFaintInk);
+    BuildList(panel, bottom + kStatusHeight + kGap);
+    BuildButtons(panel);
+}
 
-    const float bottom = 40 + kButtonHeight + 20 + (mode_ == FileDialogs::Mode::Save ? kBarHeight + 20 : 0);
+void FileDialog::BuildList(Node* panel, float bottom) {
     Node* list = MakeNode(panel, "List");
-    RectTransform::Of(list)->Stretch({36, bottom + 56, 36, 28 + 70 + 24 + kBarHeight + 24});
+    RectTransform::Of(list)->Stretch({kInset, bottom, kInset, kBarTop + kBarHeight + kGap});
     Rounded(list, kWell, 36);
     auto* scroll = list->AddComponent<ScrollRect>();
     scroll->SetHorizontal(false);
@@ -205,26 +227,21 @@ void FileDialog::Build(const std::string& title, const std::string& suggestedNam
     scroll->SetViewport(RectTransform::Of(viewport));
     scroll->SetContent(RectTransform::Of(content));
     content_ = content;
+}
 
-    status_ =
-        Label(Band(panel, "Status", bottom + 8, 44, 56, 56, true), "", 34, Alignment::MiddleLeft, kFaintInk);
-    if (mode_ == FileDialogs::Mode::Save) {
-        InputField* name = DarkField(panel, "Name", "File name");
-        RectTransform::Of(name->GetNode())->SetAnchors({0, 0}, {1, 0});
-        RectTransform::Of(name->GetNode())->SetPivot({0.5f, 0});
-        RectTransform::Of(name->GetNode())->SetSizeDelta({-72, kBarHeight});
-        RectTransform::Of(name->GetNode())->SetAnchoredPosition({0, 40 + kButtonHeight + 20});
-        name->SetText(suggestedName);
-        name->onEndEdit.AddListener([this](const std::string&) {
-            if (Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER)) Confirm();
-        });
-        nameField_ = name;
-    }
-    BuildButtons(panel);
+void FileDialog::BuildNameField(Node* panel, float bottom, const std::string& suggestedName) {
+    Node* band = Band(panel, "Name", bottom, kBarHeight, kInset, kInset, true);
+    InputField* name = DarkField(band, "Field", "File name");
+    RectTransform::Of(name->GetNode())->Stretch();
+    name->SetText(suggestedName);
+    name->onEndEdit.AddListener([this](const std::string&) {
+        if (Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER)) Confirm();
+    });
+    nameField_ = name;
 }
 
 void FileDialog::BuildBar(Node* panel) {
-    Node* bar = Band(panel, "Bar", 28 + 70 + 24, kBarHeight, 36, 36);
+    Node* bar = Band(panel, "Bar", kBarTop, kBarHeight, kInset, kInset);
     Button* parent = DarkButton(bar, "Parent", "Up", DarkColors());
     RectTransform::Of(parent->GetNode())->Place({0, 0.5f}, {150, kBarHeight}, {75, 0});
     parent->onClick.AddListener([this] { GoToParent(); });
@@ -244,7 +261,7 @@ void FileDialog::BuildBar(Node* panel) {
 }
 
 void FileDialog::BuildButtons(Node* panel) {
-    Node* buttons = Band(panel, "Buttons", 40, kButtonHeight, 36, 36, true);
+    Node* buttons = Band(panel, "Buttons", kButtonsBottom, kButtonHeight, kInset, kInset, true);
     Node* filter = MakeNode(buttons, "Filter");
     RectTransform::Of(filter)->Stretch({0, 0, 2 * 210 + 2 * 20, 0});
     if (filters_.size() > 1) {
@@ -353,6 +370,7 @@ void FileDialog::ShowEntries() {
 Node* FileDialog::AddRow(const Entry& entry, int index) {
     const float top = kListPadding + static_cast<float>(index) * (kRowHeight + kRowGap);
     Node* row = Band(content_.Get(), entry.name, top, kRowHeight, 12, 12);
+    row->SetActive(false);
     Rounded(row, glm::vec4(1), 24);
     auto* button = row->AddComponent<Button>();
     ColorBlock colors = DarkColors();
@@ -367,6 +385,7 @@ Node* FileDialog::AddRow(const Entry& entry, int index) {
     RectTransform::Of(label)->Stretch({104, 0, 24, 0});
     Label(label, entry.name, 40, Alignment::MiddleLeft);
     button->onClick.AddListener([this, name = entry.name] { Press(name); });
+    row->SetActive(true);
     return row;
 }
 

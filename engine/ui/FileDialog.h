@@ -25,7 +25,7 @@ class Text;
 // Up and Down choose, Backspace goes to the parent, Escape cancels.
 //
 // Parts by name: "Panel/Title", "Panel/Bar/Parent", "Panel/Bar/Home", "Panel/Bar/Path", "Panel/List"
-// with one row per entry under "Viewport/Content" named as the entry, "Panel/Status", "Panel/Name",
+// with one row per entry under "Viewport/Content" named as the entry, "Panel/Status", "Panel/Name/Field",
 // "Panel/Buttons/Filter", "Panel/Buttons/Cancel", "Panel/Buttons/Confirm".
 class FileDialog : public ComponentOf<FileDialog, Behaviour> {
 public:
@@ -68,6 +68,8 @@ protected:
 private:
     void Build(const std::string& title, const std::string& suggestedName);
     void BuildBar(Node* panel);
+    void BuildList(Node* panel, float bottom);
+    void BuildNameField(Node* panel, float bottom, const std::string& suggestedName);
     void BuildButtons(Node* panel);
     Node* AddRow(const Entry& entry, int index);
     void ShowEntries();

@@ -25,6 +25,7 @@ struct FileFilter {
 class FileDialogs {
 public:
     using Done = std::function<void(std::optional<std::filesystem::path> path)>;
+    enum class Mode { Open, Save };
 
     // One existing file of the filters' kinds (every file when there are none).
     static void Open(std::string title, std::vector<FileFilter> filters, Done done);
@@ -46,9 +47,6 @@ public:
     static void Reset();
 
 private:
-    enum class Mode { Open, Save };
-    friend class FileDialog;
-
     static void Show(Mode mode, std::string title, std::string suggestedName, std::vector<FileFilter> filters,
                      Done done);
     // Answers later with a cancel, for a request that cannot show.

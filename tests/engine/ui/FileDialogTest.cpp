@@ -13,6 +13,7 @@
 #include "engine/runtime/InputScript.h"
 #include "engine/ui/FileDialog.h"
 #include "engine/ui/FileDialogs.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "support/EngineFixture.h"
@@ -106,6 +107,9 @@ TEST_F(FileDialogTest, ListsSubfoldersAndTheFilesOfTheFilterFoldersFirst) {
     EXPECT_EQ(Dialog()->Folder(), fs::weakly_canonical(root.Path()));
     // Hidden entries and the files of other kinds are left out; the extension's case does not matter.
     EXPECT_EQ(Shown(), (std::vector<std::string>{"docs/", "home/", "music/", "Banner.ZIP", "icon_7.zip"}));
+    // The rows show dark from the first frame, not fading in from white.
+    auto* row = NodeAt(std::string(kDialog) + "/List/Viewport/Content/docs")->GetComponent<engine::Image>();
+    EXPECT_LT(row->Color().r, 0.3f);
     EXPECT_EQ(NodeAt(std::string(kDialog) + "/Bar/Path")->GetComponent<engine::InputField>()->GetText(),
               Dialog()->Folder().string());
 }
@@ -210,14 +214,14 @@ TEST_F(FileDialogTest, CancelAnswersNothingAndASecondDialogIsRefused) {
 TEST_F(FileDialogTest, SaveAnswersTheFolderWithTheTypedName) {
     engine::FileDialogs::Save("Save the package", "icon_7.zip", {{"Packages", {"zip"}}}, Answer());
     Step();
-    EXPECT_EQ(NodeAt(std::string(kDialog) + "/Name")->GetComponent<engine::InputField>()->GetText(),
+    EXPECT_EQ(NodeAt(std::string(kDialog) + "/Name/Field")->GetComponent<engine::InputField>()->GetText(),
               "icon_7.zip");
     TapRow("music");
     // A name that holds a folder is refused; a name without an extension takes the filter's.
-    TypeInto("Name", "../escape.zip");
+    TypeInto("Name/Field", "../escape.zip");
     TapPart("Buttons/Confirm");
     EXPECT_EQ(answers, 0);
-    TypeInto("Name", "mine");
+    TypeInto("Name/Field", "mine");
     TapPart("Buttons/Confirm");
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(answer, fs::weakly_canonical(root / "music") / "mine.zip");
