@@ -18,7 +18,6 @@ public:
     static void Queue(Answer answer);
     // The oldest answer not taken yet, or nothing when none waits.
     static std::optional<Answer> Take();
-    static bool Waiting() { return !answers_.empty(); }
     static void Clear() { answers_.clear(); }
 
 private:
