@@ -20,6 +20,7 @@
 #include "engine/platform/SimulatedPhone.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/TreeDump.h"
+#include "engine/ui/FileDialogs.h"
 #include "launcher/PopupController.h"
 
 namespace {
@@ -49,7 +50,9 @@ void ApplyWorkerFinishDelay() {
 }
 
 void SimulatePhone() {
-    engine::PhoneBridge::Install(engine::SimulatedPhone::WithSampleApps());
+    auto phone = engine::SimulatedPhone::WithSampleApps();
+    phone->SetPickerScreen(engine::FileDialogs::SimulatedPickerScreen());
+    engine::PhoneBridge::Install(std::move(phone));
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
     SDL_SetEventFilter(&DropMouseEvents, nullptr);
     engine::Log::Info("Running on a simulated phone");

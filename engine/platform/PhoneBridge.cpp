@@ -1,5 +1,7 @@
 #include "engine/platform/PhoneBridge.h"
 
+#include "engine/core/Log.h"
+
 #ifdef __ANDROID__
 #include "engine/platform/android/AndroidPhoneBridge.h"
 #else
@@ -32,6 +34,11 @@ PhoneBridge& PhoneBridge::Current() {
 std::unique_ptr<PhoneBridge> PhoneBridge::Install(std::unique_ptr<PhoneBridge> bridge) {
     std::swap(g_installed, bridge);
     return bridge;
+}
+
+bool PhoneBridge::PickFile(const PickRequest& request, PickDone) {
+    Log::Error("No file picker on this platform for \"" + request.title + "\"");
+    return false;
 }
 
 }  // namespace engine

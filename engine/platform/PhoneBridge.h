@@ -25,6 +25,12 @@ public:
         QueryFailed,
     };
 
+    struct PickRequest {
+        std::string title;
+        std::vector<std::string> mimeTypes;
+    };
+    using PickDone = std::function<void(std::optional<std::string> path)>;
+
     PhoneBridge() = default;
     PhoneBridge(const PhoneBridge&) = delete;
     PhoneBridge& operator=(const PhoneBridge&) = delete;
@@ -56,6 +62,11 @@ public:
     virtual std::optional<bool> IsPermissionGranted(const std::string& permission) = 0;
     // Asks the user for the permission; the answer comes later and is not reported.
     virtual bool RequestPermission(const std::string& permission) = 0;
+
+    // Opens the phone's file picker for one file of these MIME types ("application/zip", "image/*").
+    // False when no picker opens; otherwise done runs later, on the main thread, with the picked file's
+    // path or nothing when the user cancels. The platform's own forms have no picker yet.
+    virtual bool PickFile(const PickRequest& request, PickDone done);
 
     // Tells the phone the program is leaving (the engine's own quit still ends the run).
     virtual bool Quit() = 0;

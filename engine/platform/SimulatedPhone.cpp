@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/media/Texture.h"
+#include "engine/platform/PickAnswers.h"
 
 namespace engine {
 namespace {
@@ -146,6 +147,10 @@ const char* SimulatedPhone::CallName(Call call) {
             return "CompleteReview";
         case Call::LaunchReview:
             return "LaunchReview";
+        case Call::PickFile:
+            return "PickFile";
+        case Call::CompletePick:
+            return "CompletePick";
     }
     return "?";
 }
@@ -276,11 +281,38 @@ bool SimulatedPhone::LaunchReview() {
     return Note(Call::LaunchReview, {}, !Failing(Call::LaunchReview));
 }
 
+bool SimulatedPhone::PickFile(const PickRequest& request, PickDone done) {
+    std::string types;
+    for (const auto& type : request.mimeTypes) types += (types.empty() ? "" : ",") + type;
+    if (!Note(Call::PickFile, types, !Failing(Call::PickFile) && !pendingPick_.done,
+              pendingPick_.done ? "a picker is already open" : ""))
+        return false;
+    pendingPick_ = {request, std::move(done)};
+    return true;
+}
+
 void SimulatedPhone::Poll() {
-    if (!pendingReview_) return;
-    auto completed = std::exchange(pendingReview_, nullptr);
-    const bool ok = Note(Call::CompleteReview, {}, !Failing(Call::CompleteReview), "the store gave an error");
-    if (completed) completed(ok);
+    if (pendingReview_) {
+        auto completed = std::exchange(pendingReview_, nullptr);
+        const bool ok =
+            Note(Call::CompleteReview, {}, !Failing(Call::CompleteReview), "the store gave an error");
+        if (completed) completed(ok);
+    }
+    PollPick();
+}
+
+void SimulatedPhone::PollPick() {
+    if (!pendingPick_.done) return;
+    if (auto answer = PickAnswers::Take()) {
+        PickDone done = std::exchange(pendingPick_.done, nullptr);
+        std::optional<std::string> path;
+        if (*answer) path = (*answer)->string();
+        Note(Call::CompletePick, path.value_or("-"), true);
+        done(std::move(path));
+    } else if (pickerScreen_) {
+        PendingPick pick = std::exchange(pendingPick_, {});
+        pickerScreen_(pick.request, std::move(pick.done));
+    }
 }
 
 }  // namespace engine

@@ -11,7 +11,9 @@ namespace engine {
 // A phone made up in memory: installed packages, the categories and intent actions that something
 // answers, the permissions granted, and a record of every call it receives (each also logged, so a
 // simulated run's log names every launch). Any kind of call can be switched to fail, for the callers'
-// failure paths. Review requests complete at the next Poll, as the store's do some frames later.
+// failure paths. Review requests complete at the next Poll, as the store's do some frames later. The file
+// picker is answered at a Poll by a queued pick answer (PickAnswers); without one it goes to the picker
+// screen when one is set, and otherwise waits for an answer.
 class SimulatedPhone : public PhoneBridge {
 public:
     struct Package {
@@ -41,7 +43,13 @@ public:
         // A review request finishing (at Poll); failing it makes the request complete with an error.
         CompleteReview,
         LaunchReview,
+        PickFile,
+        // A picker answering (at Poll): its argument is the picked path, or "-" for a cancel.
+        CompletePick,
     };
+
+    // What stands for the phone's picker screen: it shows the request and answers done later.
+    using PickerScreen = std::function<void(const PickRequest& request, PickDone done)>;
 
     struct Record {
         Call call;
@@ -63,6 +71,8 @@ public:
     // The arguments of the calls of this kind that worked, in order.
     std::vector<std::string> Succeeded(Call call) const;
     bool ReviewPending() const { return static_cast<bool>(pendingReview_); }
+    bool PickPending() const { return static_cast<bool>(pendingPick_.done); }
+    void SetPickerScreen(PickerScreen screen) { pickerScreen_ = std::move(screen); }
 
     bool IsPhone() const override { return true; }
     std::optional<std::vector<std::string>> QueryLauncherActivities() override;
@@ -78,6 +88,7 @@ public:
     bool Restart(const std::string& ownPackage) override;
     bool RequestReview(std::function<void(bool completed)> completed) override;
     bool LaunchReview() override;
+    bool PickFile(const PickRequest& request, PickDone done) override;
     void Poll() override;
 
     static const char* CallName(Call call);
@@ -85,6 +96,8 @@ public:
 private:
     const Package* Find(const std::string& package) const;
     bool Failing(Call call) const { return failing_.contains(call); }
+    // Answers the open picker from a queued answer, or hands it to the picker screen.
+    void PollPick();
     // Records and logs the call; returns ok.
     bool Note(Call call, const std::string& argument, bool ok, const std::string& why = {});
 
@@ -95,6 +108,12 @@ private:
     std::set<Call> failing_;
     std::vector<Record> calls_;
     std::function<void(bool)> pendingReview_;
+    struct PendingPick {
+        PickRequest request;
+        PickDone done;
+    };
+    PendingPick pendingPick_;
+    PickerScreen pickerScreen_;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/core/Worker.h"
 #include "engine/media/AudioMixer.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/PickAnswers.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
@@ -22,6 +23,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FileDialogs.h"
 #include "engine/ui/LayoutRebuilder.h"
 
 namespace engine {
@@ -75,6 +77,8 @@ void Engine::ResetState(const std::filesystem::path& assetRoot) {
     Input::Reset();
     TweenManager::Instance().Reset();
     EventSystem::Reset();
+    PickAnswers::Clear();
+    FileDialogs::Reset();
     Layouts::ClearCache();
     Assets::ClearCaches();
     if (assetRoot.empty())
@@ -222,6 +226,10 @@ void Engine::PlayScript() {
                 break;
             case Kind::Screenshot:
                 screenshots_.emplace_back(event.text);
+                break;
+            case Kind::Pick:
+                PickAnswers::Queue(event.text == "-" ? PickAnswers::Answer{}
+                                                     : PickAnswers::Answer{event.text});
                 break;
         }
     }

@@ -65,8 +65,8 @@ InputScript::Event ParseLine(const std::string& text, const std::string& name, i
         std::string key = Rest(in);
         event.key = SDL_GetKeyFromName(key.c_str());
         if (event.key == SDLK_UNKNOWN) Fail(name, line, "unknown key " + key);
-    } else if (verb == "text" || verb == "screenshot") {
-        event.kind = verb == "text" ? Kind::Text : Kind::Screenshot;
+    } else if (verb == "text" || verb == "screenshot" || verb == "pick") {
+        event.kind = verb == "text" ? Kind::Text : verb == "screenshot" ? Kind::Screenshot : Kind::Pick;
         event.text = Rest(in);
         if (event.text.empty()) Fail(name, line, verb + " needs an argument");
         return event;

@@ -10,6 +10,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectUtility.h"
@@ -304,6 +305,10 @@ std::size_t InputField::TextIndexAt(glm::vec2 screen) const {
 void InputField::OnPointerDown(PointerEventData& data) {
     bool wasFocused = editing_.focused;
     Selectable::OnPointerDown(data);
+    // A field still selected after Return or Escape edits again when pressed.
+    if (data.button == PointerButton::Left && !editing_.focused && IsInteractable() &&
+        EventSystem::Current().CurrentSelected() == GetNode())
+        StartEditing();
     if (data.button != PointerButton::Left || !editing_.focused) return;
     // The press that starts editing keeps the select-all of the focus; later ones place the caret.
     if (wasFocused || !selectAllOnFocus_) MoveCaret(TextIndexAt(data.position), Input::ShiftHeld());

@@ -20,9 +20,11 @@ TEST(InputScriptTest, ReadsEveryEventKindInTimeOrder) {
         "2.5 key Escape\n"
         "3.0 text hello world\n"
         "\n"
-        "3.5 screenshot out/step.png\n");
+        "3.5 screenshot out/step.png\n"
+        "4.0 pick my packages/icon_7.zip\n"
+        "4.5 pick -\n");
     const auto& events = script.Events();
-    ASSERT_EQ(events.size(), 8u);
+    ASSERT_EQ(events.size(), 10u);
     EXPECT_EQ(events[0].kind, Kind::Touch);
     EXPECT_EQ(events[0].touchId, 7);
     EXPECT_EQ(events[1].kind, Kind::Tap);
@@ -32,7 +34,10 @@ TEST(InputScriptTest, ReadsEveryEventKindInTimeOrder) {
     EXPECT_EQ(events[5].key, SDLK_ESCAPE);
     EXPECT_EQ(events[6].text, "hello world");
     EXPECT_EQ(events[7].text, "out/step.png");
-    EXPECT_DOUBLE_EQ(script.EndTime(), 3.5);
+    EXPECT_EQ(events[8].kind, Kind::Pick);
+    EXPECT_EQ(events[8].text, "my packages/icon_7.zip");
+    EXPECT_EQ(events[9].text, "-");
+    EXPECT_DOUBLE_EQ(script.EndTime(), 4.5);
 
     EXPECT_EQ(script.TakeDue(1.0).size(), 3u);
     EXPECT_EQ(script.TakeDue(1.0).size(), 0u) << "events are handed out once";
@@ -48,6 +53,7 @@ TEST(InputScriptTest, ALineThatDoesNotParseNamesItsNumber) {
         {"1 key NoSuchKey\n", "line 1"},
         {"1 tap 3 4 5\n", "line 1"},
         {"-1 tap 3 4\n", "line 1"},
+        {"1 pick\n", "line 1"},
     };
     for (const auto& [source, where] : cases) {
         try {

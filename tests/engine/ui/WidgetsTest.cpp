@@ -508,8 +508,12 @@ TEST_F(InputFieldTest, ReturnEndsEditingAndTheCaretBlinks) {
     EXPECT_EQ(ends, std::vector<std::string>{"12"});
     TypeText("3");
     EXPECT_EQ(field->GetText(), "12");
-    // Return again takes editing up where it was left.
+    // Return again takes editing up where it was left, and so does a press after Escape.
     PressKey(SDLK_RETURN);
+    EXPECT_TRUE(field->IsFocused());
+    PressKey(SDLK_ESCAPE);
+    EXPECT_FALSE(field->IsFocused());
+    TapNode(field->GetNode());
     EXPECT_TRUE(field->IsFocused());
 }
 
