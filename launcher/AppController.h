@@ -146,7 +146,6 @@ private:
     static int DisplayRefreshRate();
     void SetUpScreens();
     void ShowVersion();
-    static bool RectContains(const engine::RectTransform* rect, glm::vec2 position);
     bool RefusesLift() const;
     void PlaceLiftingImage(const Channel& channel);
     void TweenDeleteFade(float alpha, float duration);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "animations/StaticUtils.h"
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/CloneMap.h"
 #include "engine/core/Log.h"
@@ -21,7 +22,6 @@
 #include "engine/tween/Tweener.h"
 #include "engine/tween/Tweens.h"
 #include "launcher/AudioLibrary.h"
-#include "launcher/FileSafeName.h"
 #include "launcher/SingleInstance.h"
 
 namespace quilby {
@@ -291,7 +291,7 @@ engine::Routine AudioController::_LoadAudio(std::string path, ClipAction action)
         engine::Log::Error("Failed to load audio at " + address);
         co_return;
     }
-    clip->SetName(MakeFileSafe(FileNameOf(path)));
+    clip->SetName(StaticUtils::SanitizeString(FileNameOf(path)));
     if (action) action(clip);
 }
 
