@@ -37,8 +37,9 @@ TEST_F(GalleryPanelsTest, TheGalleryShowsTheSampleLayerItsPathAndItsDocumentInAC
     ASSERT_NE(column, nullptr);
     EXPECT_EQ(Names(column->Find("Layer")),
               (std::vector<std::string>{"Visible", "Start position", "Start scale", "Start rotation",
-                                        "Restart with each loop", "Freeze on the last frame", "Playback speed",
-                                        "Layer order", "Colour", "Start time", "End time (-1 keeps it on screen)"}));
+                                        "Restart with each loop", "Freeze on the last frame",
+                                        "Playback speed", "Layer order", "Colour", "Start time",
+                                        "End time (-1 keeps it on screen)"}));
     EXPECT_NE(column->Find("Effect/Path type/Dropdown"), nullptr);
     EXPECT_EQ(column->Find("Effect/Waypoints/Foldout")->ChildCount(), 3);
     EXPECT_NE(column->Find("Document/Name/Field"), nullptr);
