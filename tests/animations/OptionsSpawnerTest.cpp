@@ -254,6 +254,23 @@ TEST_F(OptionsSpawnerTest, ADescribedTitleShowsItsDescriptionInAPopupAndAnUndesc
     EXPECT_EQ(quilby::PopupController::_instance->CurrentPopup(), nullptr) << "OK closes it";
 }
 
+// The form the editor uses for its own rows takes label ids and translates both.
+TEST_F(OptionsSpawnerTest, ATitledPanelFromIdsShowsTheirTranslations) {
+    const Node* row = engine::Layouts::Template(OptionsSpawner::kTemplates, OptionsSpawner::kStringTemplate);
+    Node* panel = OptionsSpawner::SpawnTemplate(row, "editor.title.layer",
+                                                "editor.description.outlinefilltime", panel_);
+    ASSERT_NE(panel, nullptr);
+    Step();
+    EXPECT_EQ(panel->Name(), "Layer order");
+    EXPECT_EQ(panel->Find<engine::Text>("TitleHolder/Title")->GetText(), "Layer order");
+    TapNode(panel->Find("TitleHolder"));
+    StepSeconds(0.5);
+    Node* popup = quilby::PopupController::_instance->CurrentPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->Find<engine::Text>("Middle/Elements/Text")->GetText(),
+              "How long the glow takes to appear, in seconds. 0 shows it at once.");
+}
+
 TEST_F(OptionsSpawnerTest, AToggleFlipsItsValueAndRepaintsWithTheStateColours) {
     FullLayer sample;
     Build(*sample.layer);
