@@ -9,6 +9,7 @@
 #include "animations/AnimationController.h"
 #include "animations/LowerCase.h"
 #include "animations/OptionOf.h"
+#include "animations/StaticUtils.h"
 #include "channels/Channel.h"
 #include "channels/SaveManager.h"
 #include "engine/core/Log.h"
@@ -17,7 +18,6 @@
 #include "engine/media/Texture.h"
 #include "launcher/AudioController.h"
 #include "launcher/CameraController.h"
-#include "launcher/FileSafeName.h"
 
 namespace quilby {
 namespace {
@@ -225,7 +225,7 @@ std::string ChannelAnimation::GetCurrentFileName() const {
 }
 
 std::string ChannelAnimation::GetValidFileName() const {
-    return WithoutSpaces(ToLowerInvariant(MakeFileSafe(name.value_or(""))));
+    return WithoutSpaces(ToLowerInvariant(StaticUtils::SanitizeString(name.value_or(""))));
 }
 
 AnimationBasicInfo ChannelAnimation::GetBasicInfo() const {

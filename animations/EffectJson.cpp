@@ -1,40 +1,17 @@
 #include "animations/EffectJson.h"
 
-#include <array>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "animations/AnimationLister.h"
+#include "animations/EnumMemberNames.h"
 
 namespace quilby {
 namespace {
 
 constexpr std::string_view kTypeMember = "$type";
 constexpr std::string_view kModuleName = "Quilby";
-
-constexpr std::array<std::string_view, 2> kRotationModeNames{"ALWAYS_RIGHT", "SHORTEST"};
-constexpr std::array<std::string_view, 3> kPathTypeNames{"Linear", "CatmullRom", "CubicBezier"};
-
-const std::array<std::string_view, engine::kEaseCount>& EaseNames() {
-    static const std::array<std::string_view, engine::kEaseCount> names = [] {
-        std::array<std::string_view, engine::kEaseCount> all{};
-        for (int i = 0; i < engine::kEaseCount; ++i)
-            all[static_cast<size_t>(i)] = engine::EaseName(static_cast<engine::Ease>(i));
-        return all;
-    }();
-    return names;
-}
-
-EnumNames NamesOf(engine::Ease) {
-    return EaseNames();
-}
-EnumNames NamesOf(engine::PathType) {
-    return kPathTypeNames;
-}
-EnumNames NamesOf(RotationMode) {
-    return kRotationModeNames;
-}
 
 template <class T>
 StoredJson StoredValue(T value) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "animations/EffectHolder.h"
+#include "animations/MyVector2Extension.h"
 #include "engine/core/Log.h"
 #include "engine/ui/RectTweens.h"
 
@@ -18,9 +19,7 @@ void PathAnimation::StartEffect(const EffectHolders& holders) {
     // Without waypoints there is nowhere to go.
     if (positions.empty()) return;
 
-    std::vector<glm::vec3> waypoints;
-    waypoints.reserve(positions.size());
-    for (const glm::vec2 position : positions) waypoints.emplace_back(position, 0);
+    const std::vector<glm::vec3> waypoints = MyVector2Extension::ToVector3Array(positions);
     for (const auto& holder : holders) {
         KeepTween(engine::RectTweens::LocalPath(&HolderRect(holder), waypoints, GetDuration(false), pathType,
                                                 kSamplesPerSegment));

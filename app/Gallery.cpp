@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "animations/AnimatedImage.h"
+#include "animations/ChannelAnimation.h"
+#include "animations/OptionsSpawner.h"
+#include "animations/PathAnimation.h"
+#include "app/GallerySample.h"
 #include "engine/assets/Layouts.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -21,12 +26,17 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTweens.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "launcher/LauncherComponents.h"
+#include "launcher/PopupController.h"
+#include "launcher/TabController.h"
+#include "launcher/TextController.h"
 
 namespace quilby {
 namespace {
@@ -39,6 +49,12 @@ constexpr const char* kContent = "Canvas/Page/Viewport/Content";
 // Where the switch's knob sits when it is off and on.
 constexpr float kKnobOffset = 22;
 constexpr float kKnobSlideSeconds = 0.18f;
+// The panels' card: its heading and caption above the body and the margin below it; the footer's gap
+// above it and its height; the room left under the footer.
+constexpr float kCardChrome = 144;
+constexpr float kFooterGap = 22;
+constexpr float kFooterHeight = 30;
+constexpr float kBottomMargin = 48;
 
 // A named part of the gallery with the component asked for; logged when the layout lacks it.
 template <class T>
@@ -56,8 +72,10 @@ glm::vec4 Hex(std::uint32_t rgb) {
 
 void FitToScreen(Node* gallery) {
     float height = engine::Screen::DesignHeight();
-    if (auto* canvas = engine::RectTransform::Of(gallery->Find("Canvas")))
-        canvas->SetSizeDelta({engine::Screen::kDesignWidth, height});
+    for (const char* name : {"Canvas", "Overlay"}) {
+        if (auto* canvas = engine::RectTransform::Of(gallery->Find(name)))
+            canvas->SetSizeDelta({engine::Screen::kDesignWidth, height});
+    }
     if (auto* camera = Part<engine::Camera>(gallery, "Main Camera")) camera->SetOrthographicSize(height / 2);
 }
 
@@ -214,9 +232,79 @@ void StartTweens(const Node* content) {
     }
 }
 
+// An icon document with one layer played from a GIF (so it has every option a layer can have), which
+// moves along a curved path.
+std::shared_ptr<ChannelAnimation> SampleDocument() {
+    auto document = std::make_shared<ChannelAnimation>(CHANNELTYPE::ICON);
+    document->name = "Sample icon";
+    document->SetupBackground();
+    document->background->initialColor = Hex(0x18253d);
+    auto layer = std::make_unique<AnimatedImage>();
+    layer->isGif = true;
+    layer->initialLocalPosition = {-240, 120, 0};
+    layer->initialLocalScale = {1.5f, 1.5f, 1};
+    layer->initialLocalRotation = {0, 0, 12.5f};
+    layer->layer = 2;
+    layer->initialColor = Hex(0x4f8cff);
+    layer->endTime = 4;
+    auto path = std::make_unique<PathAnimation>();
+    path->positions = {{-240, 120}, {0, -160}, {240, 120}};
+    path->pathType = engine::PathType::CatmullRom;
+    path->ease = engine::Ease::InOutSine;
+    path->endTime = 3;
+    layer->AddAnimation(std::move(path));
+    document->AddImage(std::move(layer));
+    return document;
+}
+
+// The card grows to its panels; the footer and the page's end move down with it.
+void FitPanelsCard(const Node* content, Node* card, Node* column) {
+    auto* columnRect = engine::RectTransform::Of(column);
+    auto* cardRect = engine::RectTransform::Of(card);
+    auto* footer = engine::RectTransform::Of(content->Find("Footer"));
+    auto* page = engine::RectTransform::Of(content);
+    if (!columnRect || !cardRect || !footer || !page) return;
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(columnRect);
+    const float height = columnRect->Size().y + kCardChrome;
+    cardRect->SetSizeDelta({cardRect->SizeDelta().x, height});
+    const float cardBottom = -cardRect->AnchoredPosition().y + height;
+    footer->SetAnchoredPosition({0, -(cardBottom + kFooterGap)});
+    page->SetSizeDelta({page->SizeDelta().x, cardBottom + kFooterGap + kFooterHeight + kBottomMargin});
+}
+
+// What the panels use from the launcher: its texts, the tab order and the popups.
+void AddLauncherControllers(Node* gallery) {
+    Node* controllers = Node::Create("Controllers", gallery);
+    controllers->AddComponent<TextController>();
+    controllers->AddComponent<TabController>();
+    if (Node* overlay = gallery->Find("Overlay"))
+        engine::Layouts::Instantiate(PopupController::kPopupLayout, "PopupLayer", overlay);
+}
+
+void ShowPanels(Node* gallery, const Node* content) {
+    Node* card = content->Find("Panels");
+    Node* column = card ? card->Find("Body/Column") : nullptr;
+    if (!column) {
+        engine::Log::Error("The gallery has no Panels/Body/Column");
+        return;
+    }
+    AddLauncherControllers(gallery);
+    auto* sample = gallery->AddComponent<GallerySample>();
+    sample->document = SampleDocument();
+    AnimatedImage& layer = *sample->document->images.front();
+    const std::pair<const char*, HasOptions*> panels[] = {{"Layer", &layer},
+                                                          {"Effect", layer.animationList.front().get()},
+                                                          {"Document", sample->document.get()}};
+    for (const auto& [name, options] : panels) {
+        if (Node* panel = column->Find(name)) OptionsSpawner::SetupOptions(*options, panel);
+    }
+    FitPanelsCard(content, card, column);
+}
+
 }  // namespace
 
 void Gallery::Build(engine::Scene& scene) {
+    RegisterLauncherComponents();
     std::unique_ptr<Node> tree = engine::Layouts::Load(kLayout);
     if (!tree) return;
     FitToScreen(tree.get());
@@ -235,6 +323,7 @@ void Gallery::Build(engine::Scene& scene) {
     FillList(content);
     PaintGradient(content);
     StartTweens(content);
+    ShowPanels(gallery, content);
 }
 
 }  // namespace quilby

@@ -1,5 +1,6 @@
 #include "channels/ChannelHandler.h"
 
+#include "animations/StaticUtils.h"
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/CloneMap.h"
 #include "engine/core/Node.h"
@@ -70,13 +71,7 @@ void ChannelHandler::HideBlueBorder() {
 }
 
 bool ChannelHandler::ButtonContainsPosition(glm::vec2 position) const {
-    const engine::RectTransform* rect = buttonRectTransform_.Get();
-    if (!rect) return false;
-    auto corners = rect->WorldCorners();
-    glm::vec2 centre = glm::vec2(corners[0] + corners[2]) * 0.5f;
-    glm::vec2 half = glm::abs(glm::vec2(corners[2] - corners[0])) * 0.5f;
-    glm::vec2 offset = glm::abs(position - centre);
-    return offset.x <= half.x && offset.y <= half.y;
+    return StaticUtils::IsBeingHovered(buttonRectTransform_.Get(), position);
 }
 
 }  // namespace quilby

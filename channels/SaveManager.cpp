@@ -12,6 +12,7 @@
 #include "animations/AnimationJson.h"
 #include "animations/ChannelAnimation.h"
 #include "animations/MediaBudget.h"
+#include "animations/StaticUtils.h"
 #include "channels/ChannelController.h"
 #include "channels/SaveMedia.h"
 #include "channels/ZipPackage.h"
@@ -411,7 +412,7 @@ void SaveManager::SaveAllChannelAnimations() {
 }
 
 bool SaveManager::IsFirstLoad() const {
-    return simulateFirstLoad || engine::Prefs::GetInt(kFirstTimeOpeningKey, 1) == 1;
+    return simulateFirstLoad || StaticUtils::GetSettingBoolean(kFirstTimeOpeningKey, 1);
 }
 
 void SaveManager::MakeFolders() {

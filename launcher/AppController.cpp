@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "animations/AnimationController.h"
+#include "animations/StaticUtils.h"
 #include "channels/AppHandler.h"
 #include "channels/AppInfo.h"
 #include "channels/Channel.h"
@@ -166,7 +167,7 @@ void AppController::RefreshScale() {
     if (!window || window->Headless()) return;
     float scale = engine::Prefs::GetFloat(kScaleKey, 1);
     if (!(scale > 0)) scale = 1;
-    bool fullScreen = engine::Prefs::GetInt(kFullScreenKey, 0) == 1;
+    bool fullScreen = StaticUtils::GetSettingBoolean(kFullScreenKey, 0);
     const auto display = engine::Window::DisplaySize();
     if (!fullScreen && display) {
         if (static_cast<float>(display->y) * kDisplayFit < std::floor(kWindowHeight * scale))
@@ -203,7 +204,7 @@ bool AppController::IsInMainMenu() {
 
 bool AppController::IsFirstLoad() {
     if (SaveManager::_instance && SaveManager::_instance->simulateFirstLoad) return true;
-    return engine::Prefs::GetInt(kFirstTimeOpeningKey, 1) == 1;
+    return StaticUtils::GetSettingBoolean(kFirstTimeOpeningKey, 1);
 }
 
 void AppController::ShowHomeScreen() {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "animations/StaticUtils.h"
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/CloneMap.h"
 #include "engine/core/FileContents.h"
@@ -20,7 +21,6 @@
 #include "engine/tween/Tweener.h"
 #include "engine/tween/Tweens.h"
 #include "launcher/AudioLibrary.h"
-#include "launcher/FileSafeName.h"
 #include "launcher/SingleInstance.h"
 
 namespace quilby {
@@ -287,7 +287,7 @@ engine::Routine AudioController::LoadAudioRoutine(std::string path, ClipAction a
         engine::Log::Error("Failed to load audio at " + address);
         co_return;
     }
-    clip->SetName(MakeFileSafe(FileNameOf(path)));
+    clip->SetName(StaticUtils::SanitizeString(FileNameOf(path)));
     if (action) action(clip);
 }
 

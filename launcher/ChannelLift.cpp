@@ -4,6 +4,7 @@
 #include <string>
 
 #include "animations/AnimationController.h"
+#include "animations/StaticUtils.h"
 #include "channels/AppHandler.h"
 #include "channels/AppInfo.h"
 #include "channels/Channel.h"
@@ -140,19 +141,6 @@ void ChannelLift::FollowPointer(glm::vec2 position) {
     rect->SetLocalPosition({local.x, local.y, 0});
 }
 
-// Inside a rectangle: within its centre ± half its size on both axes. The size is the rectangle's own,
-// so the delete area growing under the channel does not widen where it counts.
-bool ChannelLift::RectContains(const engine::RectTransform* rect, glm::vec2 position) {
-    if (!rect) return false;
-    auto corners = rect->WorldCorners();
-    glm::vec2 centre = glm::vec2(corners[0] + corners[2]) * 0.5f;
-    glm::vec2 ownScale = glm::abs(glm::vec2(rect->LocalScale()));
-    if (ownScale.x <= 0 || ownScale.y <= 0) return false;
-    glm::vec2 half = glm::abs(glm::vec2(corners[2] - corners[0])) * 0.5f / ownScale;
-    glm::vec2 offset = glm::abs(position - centre);
-    return offset.x <= half.x && offset.y <= half.y;
-}
-
 void ChannelLift::CheckChannelOverEmptyTiles(glm::vec2 position) {
     for (const auto& ref : Grid().EmptyChannels(Grid().CurrentGrid())) {
         EmptyAppHandler* tile = ref.Get();
@@ -168,7 +156,7 @@ void ChannelLift::CheckChannelOverEmptyTiles(glm::vec2 position) {
 }
 
 void ChannelLift::CheckChannelOverDelete(glm::vec2 position) {
-    bool over = RectContains(deleteButtonTransform_.Get(), position);
+    bool over = StaticUtils::IsBeingHovered(deleteButtonTransform_.Get(), position);
     if (over == isOverDelete_) return;
     isOverDelete_ = over;
     TweenDeleteScale(over ? kDeleteHoverScale : 1, kDeleteHoverSeconds);
@@ -183,7 +171,7 @@ void ChannelLift::CheckChannelOverArrow(glm::vec2 position) {
     if (Grid().IsChangingGrid()) return;
     ArrowController* over = nullptr;
     for (ArrowController* arrow : {Grid().LeftArrow(), Grid().RightArrow()})
-        if (!over && arrow && RectContains(arrow->ChannelHitbox(), position)) over = arrow;
+        if (!over && arrow && StaticUtils::IsBeingHovered(arrow->ChannelHitbox(), position)) over = arrow;
     ArrowController* held = holdingArrow_.Get();
     if (!over) {
         if (held) held->MouseLeave();

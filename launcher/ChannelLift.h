@@ -51,7 +51,6 @@ public:
 
 private:
     AppController& Grid() const { return *running_.grid; }
-    static bool RectContains(const engine::RectTransform* rect, glm::vec2 position);
     bool RefusesLift() const;
     void PlaceLiftingImage(const Channel& channel);
     void TweenDeleteFade(float alpha, float duration);

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "animations/StaticUtils.h"
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/CloneMap.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/core/Prefs.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
@@ -40,7 +40,7 @@ Clock::Clock(const Clock& other)
       minuteHolder_(other.minuteHolder_) {}
 
 void Clock::CheckPeriodText() {
-    shouldUpdatePeriod = engine::Prefs::GetInt(kFormatPreference, 0) == 1;
+    shouldUpdatePeriod = StaticUtils::GetSettingBoolean(kFormatPreference, 0);
 }
 
 void Clock::SetNumbers(engine::Text* mesh, std::string_view text) {

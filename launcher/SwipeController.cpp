@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "animations/StaticUtils.h"
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/CloneMap.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
 #include "launcher/ArrowController.h"
@@ -47,7 +47,7 @@ void SwipeController::RefreshSetting() {
         engine::Log::Warning("SwipeController.RefreshSetting: no swipe controller");
         return;
     }
-    _instance->shouldCheckSwipe_ = engine::Prefs::GetInt("AllowSwipe", 1) == 1;
+    _instance->shouldCheckSwipe_ = StaticUtils::GetSettingBoolean("AllowSwipe", 1);
 }
 
 void SwipeController::SetPageArrows(ArrowController* left, ArrowController* right) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "animations/StaticUtils.h"
 #include "channels/SaveManager.h"
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/CloneMap.h"
 #include "engine/core/Node.h"
-#include "engine/core/Prefs.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/RectTweens.h"
 #include "engine/ui/Slider.h"
@@ -98,7 +98,7 @@ void WarningController::Click() {
     if (isLoading_ || !canStart_ || debugLockScreen || !IsInviting()) return;
     isLoading_ = true;
     ShowPressText(false);
-    SetShown(progressBar_.Get(), engine::Prefs::GetInt(kShowLoadingBarKey, 1) == 1);
+    SetShown(progressBar_.Get(), StaticUtils::GetSettingBoolean(kShowLoadingBarKey, 1));
     SaveManager::LoadAllChannels();
 }
 

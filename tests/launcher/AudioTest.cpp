@@ -16,7 +16,6 @@
 #include "engine/playback/AudioSource.h"
 #include "launcher/AudioController.h"
 #include "launcher/AudioLibrary.h"
-#include "launcher/FileSafeName.h"
 #include "support/EngineFixture.h"
 #include "support/MediaSoundWriter.h"
 #include "support/MediaWav.h"
@@ -245,13 +244,6 @@ TEST_F(AudioTest, AFileThatCannotBeDecodedIsLoggedAndHandsNothing) {
     EXPECT_TRUE(Load("content://" + folder + "/missing.ogg").empty());
     EXPECT_TRUE(log.Contains("Failed to load audio at file://" + folder + "/missing.ogg"))
         << "the error names the address the file was asked for at";
-}
-
-TEST(FileSafeName, TurnsFileAndUrlCharactersIntoZ) {
-    EXPECT_EQ(quilby::MakeFileSafe("My Banner 2.zip"), "My Banner 2.zip");
-    EXPECT_EQ(quilby::MakeFileSafe("a/b&c+d$e,f;g:h=i?j@k"), "azbzczdzezfzgzhzizjzk");
-    EXPECT_EQ(quilby::MakeFileSafe(std::string("nul\0end", 7)), "nulzend");
-    EXPECT_EQ(quilby::MakeFileSafe(""), "");
 }
 
 // A library whose layout names a sound that is not there, on its own assets root.
