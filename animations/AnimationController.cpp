@@ -8,6 +8,7 @@
 
 #include "animations/AnimatedImage.h"
 #include "animations/ChannelAnimation.h"
+#include "animations/PreviewController.h"
 #include "channels/AppHandler.h"
 #include "channels/Channel.h"
 #include "channels/ChannelController.h"
@@ -221,10 +222,8 @@ double AnimationController::ChannelTimer() {
     return _instance ? _instance->channelTimer_ : 0;
 }
 
-// The preview stage is the one place a document is shown by itself; until the stage exists no document
-// is on it.
 ChannelAnimation* AnimationController::PreviewStageAnimation() {
-    return nullptr;
+    return PreviewController::CurrentAnimation();
 }
 
 bool AnimationController::IsOnPreviewStage(const ChannelAnimation& animation) {

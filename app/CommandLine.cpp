@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/PackageTools.h"
+#include "app/PreviewCommand.h"
 
 namespace quilby {
 namespace {
@@ -39,6 +40,8 @@ std::string CommandLine::Usage() {
            "  --gallery              show every interface element on one screen\n"
            "  --test-scene           show the renderer's test scene\n"
            "  --popup ID             show a yes/no popup of that translation id at start\n"
+           "  --preview PACKAGE.zip  play an animation package alone on the preview stage; exits 1 when\n"
+           "                         the package cannot be read, 2 when its document is broken\n"
            "  --simulate-phone       run as on a phone, with a simulated phone and sample apps\n"
            "  --development          run as in the development environment (no phone calls)\n";
 }
@@ -77,6 +80,9 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         } else if (flag == "--popup") {
             if (!(text = value())) return std::nullopt;
             line.popup = *text;
+        } else if (flag == PreviewCommand::kFlag) {
+            if (!(text = value())) return std::nullopt;
+            line.previewPackage = *text;
         } else if (flag == "--help" || flag == "-h") {
             line.showHelp = true;
         } else if (flag == "--size") {
@@ -106,6 +112,11 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             error = "unknown option " + flag;
             return std::nullopt;
         }
+    }
+    if (!line.previewPackage.empty() && (line.gallery || line.testScene || !line.popup.empty())) {
+        error = std::string(PreviewCommand::kFlag) + " shows a package alone; it takes no --gallery, " +
+                "--test-scene or --popup";
+        return std::nullopt;
     }
     return line;
 }

@@ -27,6 +27,8 @@ struct CommandLine {
     bool development = false;
     // A yes/no popup of this translation id shown at start, to look at popups in a scripted run.
     std::string popup;
+    // An animation package shown alone on the preview stage instead of the launcher.
+    std::filesystem::path previewPackage;
     // A package command ("pack", "inspect") given as the first argument, and its operands; it runs
     // without a window or the engine.
     std::string packageCommand;

@@ -12,8 +12,6 @@
 namespace quilby {
 namespace {
 
-constexpr const char* kLayout = "layouts/main.json";
-
 // World canvases cover the design space, as the camera's resting view shows it.
 void FitWorldCanvases(engine::Node& root) {
     for (const auto& child : root.Children()) {
@@ -26,11 +24,11 @@ void FitWorldCanvases(engine::Node& root) {
 
 }  // namespace
 
-bool MainScene::Build(engine::Scene& scene) {
+bool MainScene::Build(engine::Scene& scene, const char* layout) {
     RegisterLauncherComponents();
-    std::unique_ptr<engine::Node> root = engine::Layouts::Load(kLayout);
+    std::unique_ptr<engine::Node> root = engine::Layouts::Load(layout);
     if (!root) {
-        engine::Log::Error(std::string("Could not load the launcher's scene from ") + kLayout);
+        engine::Log::Error(std::string("Could not load the launcher's scene from ") + layout);
         return false;
     }
     FitWorldCanvases(*root);

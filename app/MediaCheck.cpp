@@ -1,13 +1,12 @@
 #include "app/MediaCheck.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <system_error>
 
 #include "animations/AnimatedImage.h"
+#include "app/TemporaryFolder.h"
 #include "channels/ZipReader.h"
 #include "engine/core/Log.h"
 #include "engine/media/GifDecoder.h"
@@ -59,11 +58,7 @@ MediaCheck::MediaCheck(ZipReader& archive) : archive_(archive), videoPatienceLef
         indexes_.emplace(archive_.EntryName(index), index);
 }
 
-MediaCheck::~MediaCheck() {
-    if (!scratch_) return;
-    std::error_code ignored;
-    fs::remove_all(*scratch_, ignored);
-}
+MediaCheck::~MediaCheck() = default;
 
 MediaCheck::Verdict MediaCheck::Check(const AnimatedImage& layer, const std::string& entry) {
     const Kind kind = layer.isVideo ? Kind::Video : layer.isGif ? Kind::Gif : Kind::Picture;
@@ -136,12 +131,9 @@ std::optional<std::uint64_t> MediaCheck::IndexOf(const std::string& entry) const
 }
 
 std::optional<fs::path> MediaCheck::Scratch() {
-    if (scratch_) return scratch_;
-    std::error_code error;
-    std::string pattern = (fs::temp_directory_path(error) / "quilby-inspect-XXXXXX").string();
-    if (error || ::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
-    scratch_ = fs::path(pattern);
-    return scratch_;
+    if (!scratch_) scratch_ = TemporaryFolder::Make("quilby-inspect-");
+    if (!scratch_) return std::nullopt;
+    return scratch_->Path();
 }
 
 }  // namespace quilby

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 namespace quilby {
 
 class AnimatedImage;
+class TemporaryFolder;
 class ZipReader;
 
 // Decodes the media of a package's layers with the launcher's own decoders, one entry at a time, and
@@ -48,7 +50,7 @@ private:
     ZipReader& archive_;
     std::map<std::string, std::uint64_t> indexes_;
     std::map<std::pair<Kind, std::string>, Verdict> verdicts_;
-    std::optional<std::filesystem::path> scratch_;
+    std::unique_ptr<TemporaryFolder> scratch_;
     // What is left of the time all the package's videos may take to show their first pictures.
     std::chrono::milliseconds videoPatienceLeft_;
 };

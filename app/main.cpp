@@ -13,6 +13,7 @@
 #include "app/Gallery.h"
 #include "app/MainScene.h"
 #include "app/PackageTools.h"
+#include "app/PreviewCommand.h"
 #include "app/TestScene.h"
 #include "engine/core/Log.h"
 #include "engine/core/Worker.h"
@@ -77,6 +78,14 @@ int main(int argc, char** argv) {
     }
 
     ApplyWorkerFinishDelay();
+    // Declared before the engine, so that its folder outlives everything the engine keeps open in it.
+    quilby::PreviewCommand preview;
+    const bool previewing = !line->previewPackage.empty();
+    if (previewing) {
+        if (!preview.MakeFolder(std::cerr)) return quilby::PreviewCommand::kUnreadable;
+        line->engine.dataDir = preview.DataFolder();
+    }
+
     engine::Engine engine(line->engine);
     if (!engine.Ok()) return 1;
     engine::Platform::SetDevelopment(line->development);
@@ -94,6 +103,9 @@ int main(int argc, char** argv) {
         quilby::Gallery::Build(engine.GetScene());
     } else if (line->testScene) {
         quilby::TestScene::Build(engine.GetScene());
+    } else if (previewing) {
+        if (!quilby::MainScene::Build(engine.GetScene(), quilby::MainScene::kPreviewLayout)) return 1;
+        if (int refused = preview.Open(line->previewPackage, std::cerr)) return refused;
     } else if (!quilby::MainScene::Build(engine.GetScene())) {
         return 1;
     }
@@ -103,6 +115,7 @@ int main(int argc, char** argv) {
     }
 
     int exitCode = engine.Run();
+    preview.Close();
     if (!line->screenshot.empty() && !std::filesystem::exists(line->screenshot)) exitCode = 1;
     if (!line->dumpTree.empty() && !engine::TreeDump::Write(engine.GetScene(), line->dumpTree)) exitCode = 1;
     return exitCode;

@@ -522,32 +522,43 @@ std::unique_ptr<ChannelAnimation> SaveManager::LoadChannelAnimation(const std::s
     }
     if (!EndsWith(fileName, ".zip")) return nullptr;
     const fs::path folder = TEMP_DESERIALIZE / path.stem();
-    if (!RecreateFolder(folder) || !ZipPackage::UnzipFile(path, folder)) {
+    if (!RecreateFolder(folder)) {
         engine::Log::Error("Could not unpack the animation package " + path.string());
         return nullptr;
     }
+    auto animation = UnpackChannelAnimation(path, folder).animation;
+    if (!animation) return nullptr;
+    animation->importedFileName = path.filename().string();
+    animation->isTemp = isTemp;
+    return animation;
+}
+
+SaveManager::UnpackedAnimation SaveManager::UnpackChannelAnimation(const fs::path& zipPath,
+                                                                   const fs::path& folder) {
+    if (!ZipPackage::UnzipFile(zipPath, folder)) {
+        engine::Log::Error("Could not unpack the animation package " + zipPath.string());
+        return {nullptr, PackageProblem::Unreadable};
+    }
     const auto text = engine::ReadWholeFile(folder / kAnimationEntry);
     if (!text) {
-        engine::Log::Error("The animation package " + path.string() + " has no " + kAnimationEntry);
-        return nullptr;
+        engine::Log::Error("The animation package " + zipPath.string() + " has no " + kAnimationEntry);
+        return {nullptr, PackageProblem::NoDocument};
     }
     auto animation = DeserializeChannelAnimation(*text);
     if (!animation) {
-        engine::Log::Error("The animation package " + path.string() + " holds a broken document");
-        return nullptr;
+        engine::Log::Error("The animation package " + zipPath.string() + " holds a broken document");
+        return {nullptr, PackageProblem::BrokenDocument};
     }
     KeepPlainMediaNames(*animation, folder);
     if (const auto overBudget = MediaBudget::Exceeded(*animation, folder)) {
-        engine::Log::Error("The animation package " + path.string() + " is refused: " + *overBudget);
+        engine::Log::Error("The animation package " + zipPath.string() + " is refused: " + *overBudget);
         engine::MainThread::Post([] { PopupController::ShowPopup(kLoadFailedPopup); });
-        return nullptr;
+        return {nullptr, PackageProblem::BrokenDocument};
     }
     animation->SetupImages(folder);
     animation->LoadAudio(folder);
-    animation->importedFileName = path.filename().string();
-    animation->isTemp = isTemp;
     ReadOnlineInfo(*animation, folder);
-    return animation;
+    return {std::move(animation), PackageProblem::None};
 }
 
 fs::path SaveManager::GetZipPath(const ChannelAnimation& animation) {

@@ -73,6 +73,18 @@ public:
     // refused with the "cannot load" popup. The media are not loaded yet.
     static std::unique_ptr<ChannelAnimation> LoadChannelAnimation(const std::string& fileName, bool isTemp);
 
+    // What unpacking a package gave: its document, or why there is none.
+    enum class PackageProblem { None, Unreadable, NoDocument, BrokenDocument };
+    struct UnpackedAnimation {
+        std::unique_ptr<ChannelAnimation> animation;
+        PackageProblem problem = PackageProblem::None;
+    };
+    // Unpacks the package at zipPath into folder (made fresh by the caller) and reads its document, its
+    // media (named by their plain file names, read from folder alone), its sound and its online identity.
+    // Each failure is logged with the package's path.
+    static UnpackedAnimation UnpackChannelAnimation(const std::filesystem::path& zipPath,
+                                                    const std::filesystem::path& folder);
+
     static std::filesystem::path GetZipPath(const ChannelAnimation& animation);
     static std::filesystem::path GetSaveFolder(CHANNELTYPE type);
     // The folder a package belongs to by its name: "icon_" the icon folder, anything else the banners.

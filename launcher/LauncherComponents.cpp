@@ -2,6 +2,7 @@
 
 #include "animations/AnimationController.h"
 #include "animations/AnimationHolder.h"
+#include "animations/PreviewController.h"
 #include "channels/AppHandler.h"
 #include "channels/ChannelController.h"
 #include "channels/EmptyAppHandler.h"
@@ -51,6 +52,7 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<AppHandler>();
     ComponentRegistry::Register<AnimationController>();
     ComponentRegistry::Register<AnimationHolder>();
+    ComponentRegistry::Register<PreviewController>();
     ComponentRegistry::Register<WarningController>();
 }
 
