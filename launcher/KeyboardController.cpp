@@ -29,21 +29,13 @@ void KeyboardController::OnDestroy() {
 void KeyboardController::ReadProperties(const engine::PropertyReader& reader) {
     if (reader.Has("backButton")) backButton_ = reader.ComponentRef<engine::Button>("backButton");
     if (reader.Has("startButton")) startButton_ = reader.ComponentRef<engine::Button>("startButton");
-    if (reader.Has("leftArrow")) leftArrow_ = reader.ComponentRef<ArrowController>("leftArrow");
-    if (reader.Has("rightArrow")) rightArrow_ = reader.ComponentRef<ArrowController>("rightArrow");
-    if (reader.Has("leftChannelArrow"))
-        leftChannelArrow_ = reader.ComponentRef<ArrowController>("leftChannelArrow");
-    if (reader.Has("rightChannelArrow"))
-        rightChannelArrow_ = reader.ComponentRef<ArrowController>("rightChannelArrow");
+    arrows_.Read(reader);
 }
 
 void KeyboardController::RemapReferences(const engine::CloneMap& map) {
     backButton_ = map.Remap(backButton_);
     startButton_ = map.Remap(startButton_);
-    leftArrow_ = map.Remap(leftArrow_);
-    rightArrow_ = map.Remap(rightArrow_);
-    leftChannelArrow_ = map.Remap(leftChannelArrow_);
-    rightChannelArrow_ = map.Remap(rightChannelArrow_);
+    arrows_.Remap(map);
 }
 
 void KeyboardController::Update() {
@@ -105,10 +97,7 @@ void KeyboardController::Back() {
 
 void KeyboardController::Turn(bool forward) {
     if (PopupController::IsPopupOpen()) return;
-    const bool channelOpen = ChannelController::CurrentChannel() != nullptr;
-    const auto& arrow = channelOpen ? (forward ? rightChannelArrow_ : leftChannelArrow_)
-                                    : (forward ? rightArrow_ : leftArrow_);
-    ArrowController* target = arrow.Get();
+    ArrowController* target = arrows_.For(forward);
     if (target && Reachable(*target->GetNode())) target->ClickedArrow();
 }
 

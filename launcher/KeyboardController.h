@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "launcher/NavigationArrows.h"
 
 namespace engine {
 class Button;
@@ -12,8 +13,6 @@ class Node;
 }  // namespace engine
 
 namespace quilby {
-
-class ArrowController;
 
 // The keys a desktop user reaches for. Escape and Backspace (and a phone's back key) act as Back: the
 // popup's no or OK, else closing the open channel. Left and Right turn pages, or change the open
@@ -47,10 +46,7 @@ private:
 
     engine::Ref<engine::Button> backButton_;
     engine::Ref<engine::Button> startButton_;
-    engine::Ref<ArrowController> leftArrow_;
-    engine::Ref<ArrowController> rightArrow_;
-    engine::Ref<ArrowController> leftChannelArrow_;
-    engine::Ref<ArrowController> rightChannelArrow_;
+    NavigationArrows arrows_;
 };
 
 }  // namespace quilby

@@ -27,19 +27,11 @@ void SwipeController::OnDestroy() {
 void SwipeController::ReadProperties(const engine::PropertyReader& reader) {
     swipeThreshold_ = reader.Float("swipeThreshold", swipeThreshold_);
     timeThreshold_ = reader.Float("timeThreshold", timeThreshold_);
-    if (reader.Has("leftArrow")) leftArrow_ = reader.ComponentRef<ArrowController>("leftArrow");
-    if (reader.Has("rightArrow")) rightArrow_ = reader.ComponentRef<ArrowController>("rightArrow");
-    if (reader.Has("leftChannelArrow"))
-        leftChannelArrow_ = reader.ComponentRef<ArrowController>("leftChannelArrow");
-    if (reader.Has("rightChannelArrow"))
-        rightChannelArrow_ = reader.ComponentRef<ArrowController>("rightChannelArrow");
+    arrows_.Read(reader);
 }
 
 void SwipeController::RemapReferences(const engine::CloneMap& map) {
-    leftArrow_ = map.Remap(leftArrow_);
-    rightArrow_ = map.Remap(rightArrow_);
-    leftChannelArrow_ = map.Remap(leftChannelArrow_);
-    rightChannelArrow_ = map.Remap(rightChannelArrow_);
+    arrows_.Remap(map);
 }
 
 void SwipeController::RefreshSetting() {
@@ -51,13 +43,11 @@ void SwipeController::RefreshSetting() {
 }
 
 void SwipeController::SetPageArrows(ArrowController* left, ArrowController* right) {
-    leftArrow_ = left;
-    rightArrow_ = right;
+    arrows_.SetPageArrows(left, right);
 }
 
 void SwipeController::SetChannelArrows(ArrowController* left, ArrowController* right) {
-    leftChannelArrow_ = left;
-    rightChannelArrow_ = right;
+    arrows_.SetChannelArrows(left, right);
 }
 
 void SwipeController::Update() {
@@ -115,13 +105,7 @@ void SwipeController::CheckSwipe() {
     float dx = endPosition_.x - startPosition_.x;
     if (std::abs(dx) <= swipeThreshold_) return;
     // A swipe to the left pulls in what lies to the right.
-    if (ArrowController* arrow = ArrowFor(dx < 0)) arrow->ClickedArrow();
-}
-
-ArrowController* SwipeController::ArrowFor(bool forward) const {
-    const auto& arrow = ArrowController::IsChannelOpen() ? (forward ? rightChannelArrow_ : leftChannelArrow_)
-                                                         : (forward ? rightArrow_ : leftArrow_);
-    return arrow.Get();
+    if (ArrowController* arrow = arrows_.For(dx < 0)) arrow->ClickedArrow();
 }
 
 }  // namespace quilby

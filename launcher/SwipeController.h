@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "launcher/NavigationArrows.h"
 
 namespace quilby {
 
@@ -50,7 +51,6 @@ private:
     void Release(glm::vec2 position);
     void CheckSwipe();
     bool SwipesAllowedNow() const;
-    ArrowController* ArrowFor(bool forward) const;
 
     bool shouldCheckSwipe_ = true;
     float swipeThreshold_ = 50;
@@ -61,10 +61,7 @@ private:
     double endTime_ = 0;
     bool pressed_ = false;
     bool cancelMultipleTouches_ = false;
-    engine::Ref<ArrowController> leftArrow_;
-    engine::Ref<ArrowController> rightArrow_;
-    engine::Ref<ArrowController> leftChannelArrow_;
-    engine::Ref<ArrowController> rightChannelArrow_;
+    NavigationArrows arrows_;
 };
 
 }  // namespace quilby
