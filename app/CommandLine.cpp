@@ -38,6 +38,7 @@ std::string CommandLine::Usage() {
            "  --dump-tree FILE       save the node tree as JSON at exit\n"
            "  --gallery              show every interface element on one screen\n"
            "  --test-scene           show the renderer's test scene\n"
+           "  --preferences          show the preference list over the launcher\n"
            "  --popup ID             show a yes/no popup of that translation id at start\n"
            "  --simulate-phone       run as on a phone, with a simulated phone and sample apps\n"
            "  --development          run as in the development environment (no phone calls)\n";
@@ -70,6 +71,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             line.gallery = true;
         } else if (flag == "--test-scene") {
             line.testScene = true;
+        } else if (flag == "--preferences") {
+            line.preferences = true;
         } else if (flag == "--simulate-phone") {
             line.simulatePhone = true;
         } else if (flag == "--development") {

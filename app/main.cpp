@@ -11,6 +11,7 @@
 #include "app/Gallery.h"
 #include "app/MainScene.h"
 #include "app/PackageTools.h"
+#include "app/PreferencesScreen.h"
 #include "app/TestScene.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     } else if (line->testScene) {
         quilby::TestScene::Build(engine.GetScene());
     } else if (!quilby::MainScene::Build(engine.GetScene())) {
+        return 1;
+    } else if (line->preferences && !quilby::PreferencesScreen::Build(engine.GetScene())) {
         return 1;
     }
     if (!line->popup.empty()) {

@@ -7,6 +7,7 @@
 #include "channels/EmptyAppHandler.h"
 #include "channels/SaveManager.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "input/WiimoteController.h"
 #include "launcher/AndroidLinker.h"
 #include "launcher/AppController.h"
 #include "launcher/ArrowController.h"
@@ -50,6 +51,7 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<AnimationController>();
     ComponentRegistry::Register<AnimationHolder>();
     ComponentRegistry::Register<WarningController>();
+    ComponentRegistry::Register<WiimoteController>();
 }
 
 }  // namespace quilby
