@@ -12,7 +12,7 @@
 
 namespace quilby {
 
-engine::Node* PreferencesScreen::Build(engine::Scene& scene) {
+engine::Node* PreferencesScreen::Build(engine::Scene& scene, PreferenceMenu menu) {
     engine::Node* canvas = engine::Node::Create("PreferencesCanvas", scene.Root());
     canvas->AddComponent<engine::Canvas>()->SetSortingOrder(kSortingOrder);
     canvas->AddComponent<engine::RectTransform>()->SetSizeDelta(
@@ -25,7 +25,7 @@ engine::Node* PreferencesScreen::Build(engine::Scene& scene) {
                            " has no PreferencesScreen with a List/Viewport/Content");
         return nullptr;
     }
-    PreferencesList::Build(PreferenceMenu::GENERAL_PREFERENCES, holder);
+    PreferencesList::Build(menu, holder);
     return holder;
 }
 

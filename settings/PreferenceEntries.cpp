@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 #include <system_error>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -100,8 +99,6 @@ Node* SpawnNumber(Node* holder, const std::string& title, const std::string& des
         engine::Log::Error("Preferences: the number entry of " + key + " has no field");
         return entry;
     }
-    field->SetContentType(std::is_integral_v<T> ? engine::InputField::ContentType::IntegerNumber
-                                                : engine::InputField::ContentType::DecimalNumber);
     field->SetTextWithoutNotify(Shown(StoredValue(key, defaultValue)));
     engine::Ref<engine::InputField> fieldRef(field);
     field->onEndEdit.AddListener([=](const std::string& text) {
@@ -140,7 +137,9 @@ std::string PreferenceEntries::FormatNumber(float value) {
 }
 
 bool PreferenceEntries::ParseNumber(const std::string& text, float& value) {
-    return ParseWhole(text, value) && std::isfinite(value);
+    std::string withPoint = text;
+    std::replace(withPoint.begin(), withPoint.end(), ',', '.');
+    return ParseWhole(withPoint, value) && std::isfinite(value);
 }
 
 bool PreferenceEntries::ParseNumber(const std::string& text, int& value) {

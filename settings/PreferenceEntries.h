@@ -41,7 +41,8 @@ public:
     // Empty room in the list, named "Void_" and its height.
     static engine::Node* SpawnVoid(engine::Node* holder, float height);
 
-    // How number entries show a value and read it back: false when the whole text is not a number.
+    // How number entries show a value and read it back (a comma counts as the point): false when the
+    // whole text is not a number. The fields take any text, so that what is no number stores the default.
     static std::string FormatNumber(float value);
     static bool ParseNumber(const std::string& text, float& value);
     static bool ParseNumber(const std::string& text, int& value);
