@@ -36,7 +36,7 @@ constexpr glm::vec4 kSwitchOff{0.165f, 0.2f, 0.27f, 1};
 constexpr float kKnobOffset = 30;
 constexpr float kVoidWidth = 100;
 
-// A copy of the entry template under holder, named, titled and showing its description when tapped.
+// A copy of the entry template under holder, named after its preference and titled.
 Node* MakeEntry(Node* holder, const char* templateName, const std::string& name, const std::string& title) {
     Node* entry = engine::Layouts::Instantiate(PreferenceEntries::kLayout, templateName, holder);
     if (!entry) {
@@ -102,7 +102,7 @@ Node* SpawnNumber(Node* holder, const std::string& title, const std::string& des
     field->SetTextWithoutNotify(Shown(StoredValue(key, defaultValue)));
     engine::Ref<engine::InputField> fieldRef(field);
     field->onEndEdit.AddListener([=](const std::string& text) {
-        T value = defaultValue;
+        T value{};
         if (!PreferenceEntries::ParseNumber(text, value)) value = defaultValue;
         value = std::clamp(value, min, max);
         Store(key, value);
