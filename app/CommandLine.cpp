@@ -39,6 +39,7 @@ std::string CommandLine::Usage() {
            "  --dump-tree FILE       save the node tree as JSON at exit\n"
            "  --gallery              show every interface element on one screen\n"
            "  --test-scene           show the renderer's test scene\n"
+           "  --preferences          show the preference list over the launcher\n"
            "  --popup ID             show a yes/no popup of that translation id at start\n"
            "  --preview PACKAGE.zip  play an animation package alone on the preview stage; exits 1 when\n"
            "                         the package cannot be read, 2 when its document is broken\n"
@@ -73,6 +74,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             line.gallery = true;
         } else if (flag == "--test-scene") {
             line.testScene = true;
+        } else if (flag == "--preferences") {
+            line.preferences = true;
         } else if (flag == "--simulate-phone") {
             line.simulatePhone = true;
         } else if (flag == "--development") {

@@ -20,6 +20,8 @@ struct CommandLine {
     bool gallery = false;
     // Shows the renderer's test scene instead of the launcher.
     bool testScene = false;
+    // Shows the preference list over the launcher's scene.
+    bool preferences = false;
     // Runs the launcher as on a phone: a simulated phone with sample apps stands in for Android, and
     // every launch it receives is logged.
     bool simulatePhone = false;

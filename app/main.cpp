@@ -13,6 +13,7 @@
 #include "app/Gallery.h"
 #include "app/MainScene.h"
 #include "app/PackageTools.h"
+#include "app/PreferencesScreen.h"
 #include "app/PreviewCommand.h"
 #include "app/TestScene.h"
 #include "engine/core/Log.h"
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
         if (!quilby::MainScene::Build(engine.GetScene(), quilby::MainScene::kPreviewLayout)) return 1;
         if (int refused = preview.Open(line->previewPackage, std::cerr)) return refused;
     } else if (!quilby::MainScene::Build(engine.GetScene())) {
+        return 1;
+    } else if (line->preferences && !quilby::PreferencesScreen::Build(engine.GetScene())) {
         return 1;
     }
     if (!line->popup.empty()) {

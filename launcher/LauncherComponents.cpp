@@ -8,6 +8,7 @@
 #include "channels/EmptyAppHandler.h"
 #include "channels/SaveManager.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "input/WiimoteController.h"
 #include "launcher/AndroidLinker.h"
 #include "launcher/AppController.h"
 #include "launcher/ArrowController.h"
@@ -54,6 +55,7 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<AnimationHolder>();
     ComponentRegistry::Register<PreviewController>();
     ComponentRegistry::Register<WarningController>();
+    ComponentRegistry::Register<WiimoteController>();
 }
 
 }  // namespace quilby

@@ -41,6 +41,8 @@ public:
     void Resize(int width, int height);
     // Full screen at the desktop's own resolution, or back to a window.
     void SetFullScreen(bool fullScreen);
+    // False for a headless window.
+    bool FullScreen() const;
     void SetTitle(const std::string& title);
     void Present();
 

@@ -132,4 +132,30 @@ TEST(HeadlessRunTest, TheGalleryRunsWithoutAnError) {
     EXPECT_EQ(shot->Width(), 1080);
 }
 
+// The preference list drawn over the launcher, translated, with its values read from the store.
+TEST(HeadlessRunTest, ThePreferenceListShowsOverTheLauncher) {
+    testsupport::TempDir dir;
+    auto log = dir / "run.log";
+    auto tree = dir / "tree.json";
+    ASSERT_EQ(RunQuilby("--headless --preferences --run-for 1 --fixed-step 0.05 --data-dir " +
+                        (dir / "data").string() + " --log " + log.string() + " --dump-tree " + tree.string()),
+              0);
+    std::ifstream logIn(log);
+    std::string line;
+    while (std::getline(logIn, line)) EXPECT_NE(line.rfind("[E]", 0), 0u) << line;
+
+    std::ifstream treeIn(tree);
+    auto dump = nlohmann::json::parse(treeIn);
+    const auto* list = FindNode(dump, "PreferencesCanvas");
+    ASSERT_NE(list, nullptr);
+    const auto* pages = FindNode(*list, "NumberOfPages");
+    ASSERT_NE(pages, nullptr);
+    const auto* title = FindNode(*pages, "Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ((*title)["text"].get<std::string>(), "Number of pages");
+    const auto* field = FindNode(*pages, "Text");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ((*field)["text"].get<std::string>(), "4");
+}
+
 }  // namespace

@@ -33,10 +33,14 @@ struct OwnAssets {
 
 // The real engine, headless, on a stepped clock of 1/60 s frames, with a data folder of its own, and
 // pointer input in design units from the top-left (as input scripts give it), aimed at nodes by name.
+// Windowed, it opens a window on the tests' display driver (a dummy one) instead, for what only a window
+// shows, such as full screen and the window's size.
 class EngineFixture : public ::testing::Test {
 protected:
-    explicit EngineFixture(int width = 1080, int height = 1920, std::optional<OwnAssets> own = std::nullopt) {
+    explicit EngineFixture(int width = 1080, int height = 1920, std::optional<OwnAssets> own = std::nullopt,
+                           bool windowed = false) {
         engine::EngineSettings settings = HeadlessSettings(dataDir.Path(), width, height);
+        settings.headless = !windowed;
         if (own) {
             assets.emplace();
             for (const auto& shipped : own->shipped) assets->CopyShipped(shipped);
