@@ -398,6 +398,8 @@ TEST_F(AnimationJsonTest, NumbersPastTheFloatRangeReadAsTheNearestAndNoneIsWritt
     ASSERT_TRUE(back);
     EXPECT_EQ(back->duration, kLargest);
     EXPECT_EQ(back->images[0]->initialLocalRotation.z, 0);
+}
+
 // Documents of many layers make every frame slow; they are refused at the bounds, kept up to them.
 TEST_F(AnimationJsonTest, LayersAndEffectsAreBoundedPerDocumentAndPerLayer) {
     const auto repeated = [](const std::string& item, int count) {

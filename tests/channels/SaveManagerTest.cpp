@@ -281,6 +281,8 @@ TEST_F(SaveAnimationTest, AMediaNameWithDotsInsideSurvivesLoadAndSave) {
     EXPECT_EQ(loaded->images[0]->image->Width(), 4);
     ASSERT_TRUE(SaveManager::SaveChannelAnimation(*loaded));
     EXPECT_TRUE(quilby::ZipPackage::ReadEntry(Banners() / "banner_intro_42.zip", "intro..final.png"));
+}
+
 // The user's files survive every save and rename: a photo stays a JPEG, a picture shown scaled down keeps
 // its full size, one that cannot be decoded stays what it was, and only a changed picture is encoded anew.
 TEST_F(SaveAnimationTest, UnchangedPicturesAreSavedAsTheBytesTheyWereReadFrom) {
