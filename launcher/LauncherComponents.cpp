@@ -23,6 +23,7 @@
 #include "launcher/TextController.h"
 #include "launcher/TranslatedText.h"
 #include "launcher/WarningController.h"
+#include "settings/SettingsController.h"
 
 namespace quilby {
 
@@ -50,6 +51,7 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<AnimationController>();
     ComponentRegistry::Register<AnimationHolder>();
     ComponentRegistry::Register<WarningController>();
+    ComponentRegistry::Register<SettingsController>();
 }
 
 }  // namespace quilby
