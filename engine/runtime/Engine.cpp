@@ -222,6 +222,10 @@ void Engine::PlayScript() {
             case Kind::Screenshot:
                 screenshots_.emplace_back(event.text);
                 break;
+            // The frame is still drawn, so a screenshot of the same time sees it.
+            case Kind::Quit:
+                quit_ = true;
+                break;
         }
     }
 }

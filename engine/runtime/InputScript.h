@@ -13,12 +13,12 @@ namespace engine {
 
 // A timed list of pointer, touch and key events, one per line:
 //   T tap X Y | T down X Y [left|right] | T up X Y [left|right] | T move X Y
-//   T touch ID down|move|up X Y | T key NAME | T text STRING | T screenshot FILE
+//   T touch ID down|move|up X Y | T key NAME | T text STRING | T screenshot FILE | T quit
 // Times are seconds of the engine clock; positions are design units from the top-left; '#' starts a comment.
 class InputScript {
 public:
     struct Event {
-        enum class Kind { Tap, Down, Up, Move, Touch, Key, Text, Screenshot };
+        enum class Kind { Tap, Down, Up, Move, Touch, Key, Text, Screenshot, Quit };
         double time = 0;
         Kind kind = Kind::Move;
         glm::vec2 position{0};

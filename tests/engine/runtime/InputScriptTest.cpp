@@ -20,9 +20,10 @@ TEST(InputScriptTest, ReadsEveryEventKindInTimeOrder) {
         "2.5 key Escape\n"
         "3.0 text hello world\n"
         "\n"
-        "3.5 screenshot out/step.png\n");
+        "3.5 screenshot out/step.png\n"
+        "4.0 quit\n");
     const auto& events = script.Events();
-    ASSERT_EQ(events.size(), 8u);
+    ASSERT_EQ(events.size(), 9u);
     EXPECT_EQ(events[0].kind, Kind::Touch);
     EXPECT_EQ(events[0].touchId, 7);
     EXPECT_EQ(events[1].kind, Kind::Tap);
@@ -32,7 +33,8 @@ TEST(InputScriptTest, ReadsEveryEventKindInTimeOrder) {
     EXPECT_EQ(events[5].key, SDLK_ESCAPE);
     EXPECT_EQ(events[6].text, "hello world");
     EXPECT_EQ(events[7].text, "out/step.png");
-    EXPECT_DOUBLE_EQ(script.EndTime(), 3.5);
+    EXPECT_EQ(events[8].kind, Kind::Quit);
+    EXPECT_DOUBLE_EQ(script.EndTime(), 4.0);
 
     EXPECT_EQ(script.TakeDue(1.0).size(), 3u);
     EXPECT_EQ(script.TakeDue(1.0).size(), 0u) << "events are handed out once";
@@ -47,6 +49,7 @@ TEST(InputScriptTest, ALineThatDoesNotParseNamesItsNumber) {
         {"1 touch 1 hover 3 4\n", "line 1"},
         {"1 key NoSuchKey\n", "line 1"},
         {"1 tap 3 4 5\n", "line 1"},
+        {"1 quit now\n", "line 1"},
         {"-1 tap 3 4\n", "line 1"},
     };
     for (const auto& [source, where] : cases) {
