@@ -162,7 +162,7 @@ TEST_F(SettingsControllerTest, MoreShowsThenHidesTheActionsAndTheDimmingTogether
     EXPECT_TRUE(Shown("Main/GameCanvas/SettingsView/ActionButtons"));
     EXPECT_TRUE(Shown("Main/GameCanvas/SettingsView/OptionsFader"));
     EXPECT_FALSE(Shown("Main/GameCanvas/SettingsView/ActionButtons/CreateAction")) << "no editor yet";
-    Settings::ClickedMore();
+    TapNode("Main/GameCanvas/SettingsView/TitleBar/CreateButton");
     EXPECT_FALSE(Shown("Main/GameCanvas/SettingsView/ActionButtons"));
     EXPECT_FALSE(Shown("Main/GameCanvas/SettingsView/OptionsFader"));
 }
