@@ -662,6 +662,8 @@ void SettingsController::OnSelectedCloneChannel(ChannelAnimation& animation) {
 
 void SettingsController::OnSelectedDeleteChannel(ChannelAnimation& animation) {
     const std::string name = animation.name.value_or("");
+    if (_instance && _instance->newChannelIcon == &animation) _instance->newChannelIcon = nullptr;
+    if (_instance && _instance->newChannelBanner == &animation) _instance->newChannelBanner = nullptr;
     ChannelController::DeleteChannelAnimation(&animation, true);
     ReportThenRedraw("popup.deletedanim", name);
 }

@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/media/Texture.h"
+#include "engine/platform/SimulatedPhone.h"
 #include "engine/ui/Text.h"
 #include "launcher/AppController.h"
 #include "launcher/FadeController.h"
@@ -25,6 +26,7 @@
 #include "settings/PackageImport.h"
 #include "settings/SettingsController.h"
 #include "support/GridHomeScreen.h"
+#include "support/SimulatedPhoneScope.h"
 #include "support/ZipFiles.h"
 
 namespace {
@@ -380,6 +382,34 @@ TEST_F(SettingsControllerTest, TheMessagingAppIsPickedFromTheAppListAndStored) {
     TapPopupButton("Button_OK");
     StepSeconds(3.1);
     EXPECT_FALSE(Settings::IsOpen());
+}
+
+TEST_F(SettingsControllerTest, HoldingTheSettingsButtonListsTheAppsAndAPickLaunchesOne_SimulatedPhone) {
+    testsupport::SimulatedPhoneScope phone(engine::SimulatedPhone::WithSampleApps());
+    HoldNode(kSettingsButton, 0.7);
+    StepSeconds(0.3);
+    ASSERT_TRUE(Settings::IsOpen());
+    EXPECT_EQ(Controller().CurrentMenu(), Menu::APP_SELECTION);
+    EXPECT_FALSE(AppController::IsTransitioning()) << "the quick launch holds nothing up";
+    WaitForApps();
+    TapNode(Entry("Maps"));
+    EXPECT_EQ(phone->Succeeded(engine::SimulatedPhone::Call::StartPackage),
+              std::vector<std::string>{"com.sample.maps"});
+    EXPECT_TRUE(Settings::IsOpen()) << "the list stays for the return";
+    TapNode(kBackButton);
+    StepSeconds(3.1);
+    EXPECT_FALSE(Settings::IsOpen());
+}
+
+TEST_F(SettingsControllerTest, ChangeLauncherOutsideALauncherBuildOffersTheDownload_SimulatedPhone) {
+    testsupport::SimulatedPhoneScope phone(engine::SimulatedPhone::WithSampleApps());
+    engine::LogCapture log;
+    Settings::ChangeLauncher();
+    EXPECT_TRUE(log.Contains("Showing popup! popup.nolauncher"));
+    TapPopupButton("ButtonsYesNo/Button_Yes");
+    EXPECT_EQ(phone->Succeeded(engine::SimulatedPhone::Call::OpenLink),
+              std::vector<std::string>{Controller().releaseAddress});
+    EXPECT_TRUE(phone->Succeeded(engine::SimulatedPhone::Call::StartIntentAction).empty());
 }
 
 }  // namespace
