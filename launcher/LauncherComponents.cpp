@@ -23,6 +23,7 @@
 #include "launcher/TextController.h"
 #include "launcher/TranslatedText.h"
 #include "launcher/WarningController.h"
+#include "settings/LongClickButton.h"
 #include "settings/SettingsController.h"
 
 namespace quilby {
@@ -52,6 +53,7 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<AnimationHolder>();
     ComponentRegistry::Register<WarningController>();
     ComponentRegistry::Register<SettingsController>();
+    ComponentRegistry::Register<LongClickButton>();
 }
 
 }  // namespace quilby
