@@ -299,25 +299,16 @@ void SettingsController::DrawMenu(SETTINGSMENU menu) {
                       nullptr);
             break;
         case CHANNEL_SELECTION_EDITOR:
-            DrawFrame(ListTitle(), Panel::Selection, Background::Light, toMenu(ANIMATIONS),
-                      [] { ClickedMore(); });
-            SetupChannelSelection_Editor(
-                true, [](ChannelAnimation& animation) { OnSelectedEditorChannel(animation); });
+            DrawAnimationList([] { ClickedMore(); }, &OnSelectedEditorChannel);
             break;
         case CHANNEL_SELECTION_CLONE:
-            DrawFrame(ListTitle(), Panel::Selection, Background::Light, toMenu(ANIMATIONS), nullptr);
-            SetupChannelSelection_Editor(
-                true, [](ChannelAnimation& animation) { OnSelectedCloneChannel(animation); });
+            DrawAnimationList(nullptr, &OnSelectedCloneChannel);
             break;
         case CHANNEL_SELECTION_EXPORT:
-            DrawFrame(ListTitle(), Panel::Selection, Background::Light, toMenu(ANIMATIONS), nullptr);
-            SetupChannelSelection_Editor(
-                true, [](ChannelAnimation& animation) { OnSelectedExportChannel(animation); });
+            DrawAnimationList(nullptr, &OnSelectedExportChannel);
             break;
         case CHANNEL_SELECTION_DELETE:
-            DrawFrame(ListTitle(), Panel::Selection, Background::Light, toMenu(ANIMATIONS), nullptr);
-            SetupChannelSelection_Editor(
-                true, [](ChannelAnimation& animation) { OnSelectedDeleteChannel(animation); });
+            DrawAnimationList(nullptr, &OnSelectedDeleteChannel);
             break;
         case CHANNEL_SELECTION_UPLOAD:
             // Entered from the shop's upload screen, which picks the kind and takes the animation back.
@@ -358,6 +349,13 @@ void SettingsController::DrawFrame(const std::string& titleId, Panel panel, Back
     SetBackgroundColor(background == Background::Dark ? backgroundBlack_ : backgroundWhite_);
     SetButtonCallback(backButton_.Get(), std::move(back));
     SetButtonCallback(createButton_.Get(), std::move(create));
+}
+
+// The user's animations of the current kind, downloaded ones included; back goes to ANIMATIONS.
+void SettingsController::DrawAnimationList(std::function<void()> create, void (*pick)(ChannelAnimation&)) {
+    DrawFrame(
+        ListTitle(), Panel::Selection, Background::Light, [] { SetNewMenu(ANIMATIONS); }, std::move(create));
+    SetupChannelSelection_Editor(true, pick);
 }
 
 std::string SettingsController::ListTitle() const {
@@ -485,16 +483,22 @@ engine::Routine SettingsController::ChannelSelectionRoutine(bool includeOnline, 
     listRoutine_ = {};
 }
 
-void SettingsController::SpawnAnimationList(bool includeOnline, const AnimationCallback& action) {
-    SetContentPivot(1);
+std::vector<AnimationBasicInfo> SettingsController::SortedChannelInfo() const {
     std::vector<AnimationBasicInfo> infos = ChannelController::GetAllChannelInfo(editorChannelType);
     std::stable_sort(infos.begin(), infos.end(),
                      [](const AnimationBasicInfo& a, const AnimationBasicInfo& b) {
                          return CultureOrder::Less(a.animationName, b.animationName);
                      });
-    for (const AnimationBasicInfo& info : infos) {
+    return infos;
+}
+
+void SettingsController::SpawnAnimationList(bool includeOnline, const AnimationCallback& action) {
+    SetContentPivot(1);
+    // Until the editor can open, only a downloaded entry does something here (it says why it cannot).
+    const bool editorMissing = currentMenu_ == CHANNEL_SELECTION_EDITOR && !openEditor;
+    for (const AnimationBasicInfo& info : SortedChannelInfo()) {
         if (info.isOnline && !includeOnline) continue;
-        SpawnChannelAnimation(info, action);
+        SpawnChannelAnimation(info, editorMissing && !info.isOnline ? AnimationCallback() : action);
     }
 }
 
@@ -520,12 +524,7 @@ void SettingsController::SpawnChannelAnimation(const AnimationBasicInfo& info,
 
 void SettingsController::SetupChannelSelection_App() {
     SetContentPivot(1);
-    std::vector<AnimationBasicInfo> infos = ChannelController::GetAllChannelInfo(editorChannelType);
-    std::stable_sort(infos.begin(), infos.end(),
-                     [](const AnimationBasicInfo& a, const AnimationBasicInfo& b) {
-                         return CultureOrder::Less(a.animationName, b.animationName);
-                     });
-    for (const AnimationBasicInfo& info : infos)
+    for (const AnimationBasicInfo& info : SortedChannelInfo())
         SpawnChannelAnimation(
             info, [this](ChannelAnimation& animation) { OnSelectedNewChannelAnimation(animation); });
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "animations/AnimationBasicInfo.h"
 #include "animations/ChannelType.h"
@@ -154,9 +155,11 @@ private:
     void DrawMenu(SETTINGSMENU menu);
     void DrawFrame(const std::string& titleId, Panel panel, Background background, std::function<void()> back,
                    std::function<void()> create);
+    void DrawAnimationList(std::function<void()> create, void (*pick)(ChannelAnimation&));
     std::string ListTitle() const;
     void SetupChannelSelection_Editor(bool includeOnline, AnimationCallback action);
     engine::Routine ChannelSelectionRoutine(bool includeOnline, AnimationCallback action);
+    std::vector<AnimationBasicInfo> SortedChannelInfo() const;
     void SpawnAnimationList(bool includeOnline, const AnimationCallback& action);
     void SetupChannelSelection_App();
     void OnSelectedNewChannelAnimation(ChannelAnimation& animation);

@@ -19,6 +19,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/media/Texture.h"
 #include "engine/platform/SimulatedPhone.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "launcher/AppController.h"
 #include "launcher/FadeController.h"
@@ -158,7 +159,10 @@ TEST_F(SettingsControllerTest, OnlyThePreferenceMenusShowTheVersion) {
 }
 
 TEST_F(SettingsControllerTest, MoreShowsThenHidesTheActionsAndTheDimmingTogether) {
+    SavePackage(CHANNELTYPE::ICON, "Sunset", 19);
     OpenList(Menu::CHANNEL_SELECTION_EDITOR, CHANNELTYPE::ICON);
+    EXPECT_FALSE(Entry("Sunset")->GetComponent<engine::Button>()->Interactable())
+        << "nothing to edit with yet: the entry does not look pressable";
     ASSERT_TRUE(Shown("Main/GameCanvas/SettingsView/TitleBar/CreateButton"));
     TapNode("Main/GameCanvas/SettingsView/TitleBar/CreateButton");
     EXPECT_TRUE(Shown("Main/GameCanvas/SettingsView/ActionButtons"));
