@@ -25,6 +25,8 @@ engine::Node* PreferencesScreen::Build(engine::Scene& scene, PreferenceMenu menu
                            " has no PreferencesScreen with a List/Viewport/Content");
         return nullptr;
     }
+    // The screen stands alone, over whatever settings the scene has: its lists lead to each other in place.
+    PreferencesList::openMenu = nullptr;
     PreferencesList::Build(menu, holder);
     return holder;
 }

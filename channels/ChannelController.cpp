@@ -15,6 +15,7 @@
 #include "launcher/AppController.h"
 #include "launcher/PopupController.h"
 #include "launcher/SingleInstance.h"
+#include "settings/SettingsController.h"
 
 namespace quilby {
 namespace {
@@ -188,8 +189,15 @@ void ChannelController::OnHoldEmptyChannel(int gridNumber, int x, int y) {
     if (AppController::IsTransitioning() || PopupController::IsPopupOpen()) return;
     engine::Log::Info("Asked to add a channel at Grid=" + std::to_string(gridNumber) +
                       ", X=" + std::to_string(x) + ", Y=" + std::to_string(y));
-    const auto close = [] { PopupController::ClosePopup(); };
-    PopupController::ShowPopup("popup.addchannel", {.onYes = close, .onNo = close});
+    const auto yes = [gridNumber, x, y] {
+        PopupController::ClosePopup();
+        SettingsController::SetupNewChannelPosition(gridNumber, x, y);
+        SettingsController::OpenAppSelection([](std::shared_ptr<AppInfo> app) {
+            SettingsController::OnAppSelection_CreateChannel(std::move(app));
+        });
+    };
+    PopupController::ShowPopup("popup.addchannel",
+                               {.onYes = yes, .onNo = [] { PopupController::ClosePopup(); }});
 }
 
 int ChannelController::GetMaxChannelY() {

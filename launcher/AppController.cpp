@@ -44,6 +44,7 @@
 #include "launcher/PopupController.h"
 #include "launcher/SingleInstance.h"
 #include "launcher/SwipeController.h"
+#include "settings/SettingsController.h"
 
 namespace quilby {
 
@@ -117,6 +118,7 @@ void AppController::ReadProperties(const engine::PropertyReader& reader) {
     lift_.ReadProperties(reader);
     apps_.ReadProperties(reader);
     defaultNumberOfGrids_ = std::max(1, reader.Int("defaultNumberOfGrids", defaultNumberOfGrids_));
+    isLauncherBuild_ = reader.Bool("isLauncherBuild", isLauncherBuild_);
 }
 
 void AppController::RemapReferences(const engine::CloneMap& map) {
@@ -157,6 +159,15 @@ void AppController::SetUpScreens() {
 
 void AppController::ShowVersion() {
     if (engine::Text* text = versionText_.Get()) text->SetText(std::string(kVersionPrefix) + QUILBY_VERSION);
+}
+
+bool AppController::IsLauncherBuild() {
+    return _instance && _instance->isLauncherBuild_;
+}
+
+void AppController::SetVersionShown(bool shown) {
+    if (engine::Text* text = _instance ? _instance->versionText_.Get() : nullptr)
+        text->GetNode()->SetActive(shown);
 }
 
 void AppController::RefreshScale() {
@@ -578,7 +589,10 @@ engine::Routine AppController::LaunchMessagingAppRoutine(std::string package) {
 
 void AppController::OnHoldMessages() {
     if (IsTransitioning()) return;
-    PopupController::ShowPopup("popup.messagingapp.1");
+    // OK leaves the popup to the app selection's own.
+    PopupController::ShowPopup(
+        "popup.messagingapp.1",
+        {.onOk = [] { SettingsController::OpenMessagingAppSelection(); }, .closeOnOk = false});
 }
 
 }  // namespace quilby

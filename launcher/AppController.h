@@ -57,6 +57,10 @@ public:
     static void ShowHomeScreen();
     // Desktop window sizing from "Scale" and "FullScreen"; nothing on a phone or without a window.
     static void RefreshScale();
+    // This build declares itself a home-screen app to the phone (a layout setting, false by default).
+    static bool IsLauncherBuild();
+    // The version label shows only where the settings ask for it.
+    static void SetVersionShown(bool shown);
 
     // Moving a channel (see ChannelLift).
     static bool IsLiftingChannel();
@@ -157,6 +161,7 @@ private:
     engine::Ref<engine::Node> channelView_;
     engine::Ref<engine::RectTransform> gameCanvas_;
     int defaultNumberOfGrids_ = 4;
+    bool isLauncherBuild_ = false;
     std::vector<engine::Ref<engine::Node>> grids_;
     int currentGrid_ = -1;
     bool isChangingGrid_ = false;

@@ -26,6 +26,8 @@
 #include "launcher/TextController.h"
 #include "launcher/TranslatedText.h"
 #include "launcher/WarningController.h"
+#include "settings/LongClickButton.h"
+#include "settings/SettingsController.h"
 
 namespace quilby {
 
@@ -56,6 +58,8 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<PreviewController>();
     ComponentRegistry::Register<WarningController>();
     ComponentRegistry::Register<WiimoteController>();
+    ComponentRegistry::Register<SettingsController>();
+    ComponentRegistry::Register<LongClickButton>();
 }
 
 }  // namespace quilby

@@ -231,6 +231,10 @@ void Engine::PlayScript() {
                 PickAnswers::Queue(event.text == "-" ? PickAnswers::Answer{}
                                                      : PickAnswers::Answer{event.text});
                 break;
+            // The frame is still drawn, so a screenshot of the same time sees it.
+            case Kind::Quit:
+                quit_ = true;
+                break;
         }
     }
 }

@@ -70,6 +70,8 @@ InputScript::Event ParseLine(const std::string& text, const std::string& name, i
         event.text = Rest(in);
         if (event.text.empty()) Fail(name, line, verb + " needs an argument");
         return event;
+    } else if (verb == "quit") {
+        event.kind = Kind::Quit;
     } else {
         Fail(name, line, "unknown event " + verb);
     }

@@ -13,14 +13,14 @@ namespace engine {
 
 // A timed list of pointer, touch and key events, one per line:
 //   T tap X Y | T down X Y [left|right] | T up X Y [left|right] | T move X Y
-//   T touch ID down|move|up X Y | T key NAME | T text STRING | T screenshot FILE | T pick PATH|-
+//   T touch ID down|move|up X Y | T key NAME | T text STRING | T screenshot FILE | T pick PATH|- | T quit
 // Times are seconds of the engine clock; positions are design units from the top-left; '#' starts a comment.
 // A pick queues PATH (from the working folder when relative) as the answer of the next file picker or
 // dialog, and "-" a cancel.
 class InputScript {
 public:
     struct Event {
-        enum class Kind { Tap, Down, Up, Move, Touch, Key, Text, Screenshot, Pick };
+        enum class Kind { Tap, Down, Up, Move, Touch, Key, Text, Screenshot, Pick, Quit };
         double time = 0;
         Kind kind = Kind::Move;
         glm::vec2 position{0};

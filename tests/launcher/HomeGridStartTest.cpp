@@ -34,9 +34,9 @@ protected:
     static engine::Node* Find(const char* path) { return MainView()->Find(path); }
 };
 
-TEST_F(HomeGridStartTest, StartUpShowsTheStartScreenAndTheVersionAndWaitsWithTheIconsFrozen) {
+TEST_F(HomeGridStartTest, StartUpShowsTheStartScreenSetsTheVersionAndWaitsWithTheIconsFrozen) {
     ASSERT_TRUE(built);
-    EXPECT_EQ(MainView()->Find<engine::Text>("VersionText")->GetText(),
+    EXPECT_EQ(NodeAt("Main/GameCanvas/VersionText")->GetComponent<engine::Text>()->GetText(),
               std::string("Quilby v") + QUILBY_VERSION);
     EXPECT_TRUE(NodeAt("Main/GameCanvas/WarningView")->ActiveSelf());
     EXPECT_FALSE(quilby::AnimationController::IsGlobalTimerRunning());

@@ -22,9 +22,10 @@ TEST(InputScriptTest, ReadsEveryEventKindInTimeOrder) {
         "\n"
         "3.5 screenshot out/step.png\n"
         "4.0 pick my packages/icon_7.zip\n"
-        "4.5 pick -\n");
+        "4.5 pick -\n"
+        "5.0 quit\n");
     const auto& events = script.Events();
-    ASSERT_EQ(events.size(), 10u);
+    ASSERT_EQ(events.size(), 11u);
     EXPECT_EQ(events[0].kind, Kind::Touch);
     EXPECT_EQ(events[0].touchId, 7);
     EXPECT_EQ(events[1].kind, Kind::Tap);
@@ -37,7 +38,8 @@ TEST(InputScriptTest, ReadsEveryEventKindInTimeOrder) {
     EXPECT_EQ(events[8].kind, Kind::Pick);
     EXPECT_EQ(events[8].text, "my packages/icon_7.zip");
     EXPECT_EQ(events[9].text, "-");
-    EXPECT_DOUBLE_EQ(script.EndTime(), 4.5);
+    EXPECT_EQ(events[10].kind, Kind::Quit);
+    EXPECT_DOUBLE_EQ(script.EndTime(), 5.0);
 
     EXPECT_EQ(script.TakeDue(1.0).size(), 3u);
     EXPECT_EQ(script.TakeDue(1.0).size(), 0u) << "events are handed out once";
@@ -52,6 +54,7 @@ TEST(InputScriptTest, ALineThatDoesNotParseNamesItsNumber) {
         {"1 touch 1 hover 3 4\n", "line 1"},
         {"1 key NoSuchKey\n", "line 1"},
         {"1 tap 3 4 5\n", "line 1"},
+        {"1 quit now\n", "line 1"},
         {"-1 tap 3 4\n", "line 1"},
         {"1 pick\n", "line 1"},
     };
