@@ -41,7 +41,7 @@ Outcome RunScript(const fs::path& dir, const std::string& name, int workerDelayM
     const fs::path script = dir / "script.input";
     std::ofstream(script) << "2.0 tap 540 1200\n"
                              "9.0 tap 540 1216\n"
-                             "10.0 tap 300 400\n";
+                             "10.0 tap 280 200\n";
     const fs::path tree = dir / (name + ".json"), screenshot = dir / (name + ".png");
     const std::string command = "env QUILBY_WORKER_FINISH_DELAY_MS=" + std::to_string(workerDelayMs) + " " +
                                 QUILBY_BINARY + " --headless --size 1080x1920 --fixed-step 0.016666667" +
