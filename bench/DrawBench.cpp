@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RoundedMask.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -42,8 +43,9 @@ Node* Rect(Node* parent, const char* name, glm::vec2 size, glm::vec2 position) {
     return node;
 }
 
-// One home page: 10 tiles two to a row, each a masked frame of 5 picture layers and a name tag.
-void BuildHomePage(engine::Scene& scene) {
+// One home page: 10 tiles two to a row, each a masked frame of 5 picture layers and a name tag; the masks
+// square, or rounded.
+void BuildHomePage(engine::Scene& scene, bool rounded) {
     Node* cameraNode = Node::Create("Main Camera", scene.Root());
     cameraNode->AddComponent<engine::Camera>()->SetOrthographicSize(engine::Screen::DesignHeight() / 2);
     Node* canvas = Node::Create("Canvas", scene.Root());
@@ -56,7 +58,11 @@ void BuildHomePage(engine::Scene& scene) {
         Node* frame = Rect(canvas, "Tile", {500, 300}, position);
         frame->AddComponent<engine::Image>()->SetRoundedRect(28);
         Node* mask = Rect(frame, "Mask", {480, 280}, {0, 0});
-        mask->AddComponent<engine::RectMask>();
+        if (rounded) {
+            mask->AddComponent<engine::RoundedMask>()->SetCornerRadius(28);
+        } else {
+            mask->AddComponent<engine::RectMask>();
+        }
         for (int layer = 0; layer < 5; ++layer) {
             Node* node = Rect(mask, "Layer", {400.0f - layer * 40.0f, 260}, {layer * 10.0f, 0});
             node->AddComponent<engine::Image>()->SetTexture(layers[static_cast<size_t>(layer)]);
@@ -66,7 +72,7 @@ void BuildHomePage(engine::Scene& scene) {
     }
 }
 
-void BM_DrawHomePage(benchmark::State& state) {
+void DrawHomePage(benchmark::State& state, bool rounded) {
     engine::EngineSettings settings;
     settings.headless = true;
     settings.width = 1080;
@@ -74,11 +80,21 @@ void BM_DrawHomePage(benchmark::State& state) {
     settings.fixedStep = 1.0 / 60;
     settings.dataDir = "/tmp/quilby-bench-draw";
     engine::Engine engine(settings);
-    BuildHomePage(engine.GetScene());
+    BuildHomePage(engine.GetScene(), rounded);
     engine.Step();
     for (auto _ : state) engine.DrawScene();
     state.counters["draw_calls"] = engine.GetRenderer()->DrawCallsLastFrame();
+    state.counters["layer_pictures"] = static_cast<double>(engine.GetRenderer()->LayerTargetCount());
+}
+
+void BM_DrawHomePage(benchmark::State& state) {
+    DrawHomePage(state, false);
 }
 BENCHMARK(BM_DrawHomePage)->Unit(benchmark::kMillisecond);
+
+void BM_DrawHomePageRounded(benchmark::State& state) {
+    DrawHomePage(state, true);
+}
+BENCHMARK(BM_DrawHomePageRounded)->Unit(benchmark::kMillisecond);
 
 }  // namespace

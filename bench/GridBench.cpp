@@ -93,6 +93,8 @@ void BM_DrawTwentyPages(benchmark::State& state) {
     scene.Build();
     scene.engine->Step();
     for (auto _ : state) scene.engine->DrawScene();
+    state.counters["layer_pictures"] = static_cast<double>(scene.engine->GetRenderer()->LayerTargetCount());
+    state.counters["pictures_made"] = static_cast<double>(scene.engine->GetRenderer()->LayerTargetsMade());
 }
 BENCHMARK(BM_DrawTwentyPages)->Unit(benchmark::kMillisecond);
 

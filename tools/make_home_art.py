@@ -20,9 +20,6 @@ CORNER_RADIUS = 12
 SUPER = 4
 FRAMES = 4
 SEED = 2417
-# A channel tile's corners (units, one texture pixel each) and the home screen's backdrop behind them.
-TILE_CORNER_RADIUS = 38
-BACKDROP = (0x0E, 0x12, 0x1B)
 
 
 def glow(width, height):
@@ -91,21 +88,6 @@ def bin_icon():
     return picture
 
 
-def tile_corners():
-    """The backdrop's colour outside a channel tile's rounded corners, as a nine-slice picture: laid over
-    the tile, it rounds the square picture of the channel's icon like the tile's frame."""
-    radius = TILE_CORNER_RADIUS
-    size = radius * 2 + 4
-    inside = Image.new("L", (size * SUPER, size * SUPER), 0)
-    ImageDraw.Draw(inside).rounded_rectangle(
-        (0, 0, size * SUPER - 1, size * SUPER - 1), radius=radius * SUPER, fill=255)
-    alpha = 255 - np.asarray(inside.resize((size, size), Image.LANCZOS), np.uint8)
-    picture = np.zeros((size, size, 4), np.uint8)
-    picture[..., :3] = BACKDROP
-    picture[..., 3] = alpha
-    return Image.fromarray(picture, "RGBA")
-
-
 def card_shadow():
     """The shadow under a lifted channel: black, soft-edged, darkest in the middle."""
     width, height = SHADOW_SIZE
@@ -157,7 +139,6 @@ def main():
     scan_lines().save(OUT / "scan_lines.png", optimize=True)
     bin_icon().save(OUT / "bin.png", optimize=True)
     card_shadow().save(OUT / "lifted_shadow.png", optimize=True)
-    tile_corners().save(OUT / "tile_corners.png", optimize=True)
     sample_icon().save(OUT / "sample_icon.png", optimize=True)
 
 

@@ -7,6 +7,7 @@
 namespace engine {
 
 class Drawable;
+class RenderLayer;
 
 // A clip rectangle in SDL pixels (top-left origin).
 struct PixelRect {
@@ -28,6 +29,10 @@ struct DrawItem {
     PixelRect clip;
     bool clipped;
     float alpha;
+    // Where it draws: the output, or this layer's picture (in the same pixels).
+    RenderLayer* target;
+    // Non-null: the drawable's meshes are a shape filled with this layer's picture, not a texture.
+    RenderLayer* picture;
 };
 
 // What a frame draws, in draw order. The renderer walks it forwards; the interface builds it from its

@@ -6,10 +6,13 @@
 #include <array>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/media/Texture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Drawable.h"
+#include "engine/render/RenderLayer.h"
 
 namespace engine {
 namespace {
@@ -31,6 +34,8 @@ Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 Renderer::~Renderer() {
+    for (auto& [id, layer] : layers_)
+        if (layer.texture) SDL_DestroyTexture(layer.texture);
     Texture::ForgetRenderer(renderer_);
     SDL_DestroyRenderer(renderer_);
 }
@@ -48,20 +53,110 @@ glm::ivec2 Renderer::OutputSize() const {
 void Renderer::Render(const DrawList& list) {
     const Camera* camera = Camera::Main();
     glm::vec4 background = camera ? camera->BackgroundColor() : glm::vec4(0, 0, 0, 1);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    clipActive_ = false;
+    targetKnown_ = false;
+    SetTarget(nullptr);
+    for (auto& [id, layer] : layers_) layer.drawnThisFrame = false;
     SDL_SetRenderDrawColor(renderer_, ToByte(background.r), ToByte(background.g), ToByte(background.b), 255);
     SDL_RenderClear(renderer_);
     drawCalls_ = 0;
     for (std::size_t i = 0; i < list.DrawCount(); ++i) Draw(list.DrawAt(i));
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    SetTarget(nullptr);
+    ReleaseUndrawnLayers();
 }
 
 void Renderer::Draw(const DrawItem& item) {
     if (item.alpha <= 0 || (item.clipped && item.clip.Empty())) return;
+    const LayerTarget* picture = nullptr;
+    if (item.picture) {
+        auto found = layers_.find(item.picture->Id());
+        // A picture nothing was drawn into this frame is empty.
+        if (found == layers_.end() || !found->second.drawnThisFrame) return;
+        picture = &found->second;
+    }
+    glm::vec2 origin(0);
+    if (item.target) {
+        const LayerTarget* target = PrepareLayer(*item.target);
+        if (!target) return;
+        origin = glm::vec2(target->origin);
+    }
+    SetTarget(item.target);
+    // A layer's picture holds the output's pixels of its area from its top-left corner.
+    DrawItem placed = item;
+    placed.toPixels = glm::translate(glm::mat4(1), glm::vec3(-origin, 0)) * item.toPixels;
+    placed.clip = {item.clip.min - origin, item.clip.max - origin};
     batches_.clear();
     item.drawable->BuildDrawBatches(batches_, {PixelsPerUnit(item.toPixels)});
-    for (const auto& batch : batches_) Submit(batch, item);
+    if (picture) {
+        const PictureSource source{origin - glm::vec2(picture->origin), glm::vec2(picture->size),
+                                   glm::vec2(picture->capacity)};
+        for (const auto& batch : batches_) Submit(batch, placed, picture->texture, &source);
+        return;
+    }
+    for (const auto& batch : batches_) {
+        SDL_Texture* texture = batch.texture ? batch.texture->GetGpuTexture(renderer_) : nullptr;
+        if (batch.texture && !texture) continue;
+        Submit(batch, placed, texture, nullptr);
+    }
+}
+
+void Renderer::SetTarget(RenderLayer* layer) {
+    if (targetKnown_ && layer == currentTarget_) return;
+    SDL_SetRenderTarget(renderer_, layer ? layers_.at(layer->Id()).texture : nullptr);
+    // Each target has its own clip; start every one unclipped.
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipActive_ = false;
+    currentTarget_ = layer;
+    targetKnown_ = true;
+}
+
+Renderer::LayerTarget* Renderer::PrepareLayer(const RenderLayer& layer) {
+    LayerTarget& target = layers_[layer.Id()];
+    if (target.drawnThisFrame) return &target;
+    const glm::ivec2 size = layer.Size();
+    if (size.x <= 0 || size.y <= 0) return nullptr;
+    if (size.x > target.capacity.x || size.y > target.capacity.y) {
+        // Grown with room to spare, so a tile that zooms in makes few new pictures.
+        const glm::ivec2 capacity =
+            glm::min(glm::max(size, target.capacity + target.capacity / 2), glm::max(size, OutputSize()));
+        SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_TARGET, capacity.x, capacity.y);
+        if (!texture) {
+            // Once: every frame asks again.
+            if (!layerFailureLogged_)
+                Log::Error(std::string("Could not make a layer picture: ") + SDL_GetError());
+            layerFailureLogged_ = true;
+            if (target.texture) SDL_DestroyTexture(target.texture);
+            layers_.erase(layer.Id());
+            targetKnown_ = false;
+            return nullptr;
+        }
+        ++layerTargetsMade_;
+        if (target.texture) SDL_DestroyTexture(target.texture);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+        target.texture = texture;
+        target.capacity = capacity;
+    }
+    target.origin = layer.Origin();
+    target.size = size;
+    target.drawnThisFrame = true;
+    // Cleared to nothing at its first use in the frame; SetTarget then binds it with its clip.
+    SDL_SetRenderTarget(renderer_, target.texture);
+    targetKnown_ = false;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    return &target;
+}
+
+void Renderer::ReleaseUndrawnLayers() {
+    for (auto it = layers_.begin(); it != layers_.end();) {
+        if (it->second.drawnThisFrame) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = layers_.erase(it);
+    }
 }
 
 void Renderer::ApplyClip(const DrawItem& item) {
@@ -80,18 +175,26 @@ void Renderer::ApplyClip(const DrawItem& item) {
     currentClip_ = item.clip;
 }
 
-void Renderer::Submit(const MeshBatch& batch, const DrawItem& item) {
+void Renderer::Submit(const MeshBatch& batch, const DrawItem& item, SDL_Texture* texture,
+                      const PictureSource* picture) {
     if (batch.mesh.indices.empty()) return;
-    SDL_Texture* texture = batch.texture ? batch.texture->GetGpuTexture(renderer_) : nullptr;
-    if (batch.texture && !texture) return;
     vertices_.clear();
     vertices_.reserve(batch.mesh.vertices.size());
     for (const auto& vertex : batch.mesh.vertices) {
-        glm::vec4 pixel = item.toPixels * glm::vec4(vertex.position, 0, 1);
+        glm::vec2 pixel(item.toPixels * glm::vec4(vertex.position, 0, 1));
+        glm::vec2 uv = vertex.uv;
+        if (picture) {
+            // A picture holds only its area: what falls outside is drawn at its edge (exactly the area's
+            // part, for an upright rectangle). Its shape's corners are on whole pixels: its middle goes as
+            // copies, whose edges are rounded, and the software renderer's triangles would otherwise
+            // leave a seam beside them. The picture's pixels are taken right where they land.
+            pixel = glm::round(glm::clamp(pixel, -picture->shift, -picture->shift + picture->size));
+            uv = (pixel + picture->shift) / picture->capacity;
+        }
         vertices_.push_back({{pixel.x, pixel.y},
                              {ToByte(vertex.color.r), ToByte(vertex.color.g), ToByte(vertex.color.b),
                               ToByte(vertex.color.a * item.alpha)},
-                             {vertex.uv.x, vertex.uv.y}});
+                             {uv.x, uv.y}});
     }
     // Fully transparent quads change no pixel; invisible hit areas are made of them.
     if (std::all_of(vertices_.begin(), vertices_.end(), [](const SDL_Vertex& v) { return v.color.a == 0; }))
@@ -166,7 +269,7 @@ bool Renderer::SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch) {
         SDL_Rect target{left, top, static_cast<int>(std::lround(copy.x + copy.width)) - left,
                         static_cast<int>(std::lround(copy.y + copy.height)) - top};
         if (target.w <= 0 || target.h <= 0 || copy.a == 0) continue;
-        if (texture && FillUniformCopy(*batch.texture, copy, target)) {
+        if (batch.texture && FillUniformCopy(*batch.texture, copy, target)) {
             ++drawCalls_;
             continue;
         }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -17,10 +19,12 @@ struct SDL_Texture;
 
 namespace engine {
 
+class RenderLayer;
 class Texture;
 
 // Draws a frame's list with SDL_RenderGeometry over the main camera's background: every item's meshes,
-// faded by its alpha and clipped by its clip rectangle.
+// faded by its alpha and clipped by its clip rectangle. Items may draw into a layer's picture, which a
+// later item draws through its shape.
 class Renderer {
 public:
     explicit Renderer(SDL_Renderer* renderer);
@@ -41,10 +45,33 @@ public:
     bool SaveScreenshot(const std::filesystem::path& path) const;
 
     int DrawCallsLastFrame() const { return drawCalls_; }
+    // The layer pictures kept for the next frame, and how many were ever made.
+    std::size_t LayerTargetCount() const { return layers_.size(); }
+    std::size_t LayerTargetsMade() const { return layerTargetsMade_; }
 
 private:
+    // A layer's picture as a texture: its area maps to the texture's top-left pixels.
+    struct LayerTarget {
+        SDL_Texture* texture = nullptr;
+        glm::ivec2 capacity{0};
+        bool drawnThisFrame = false;
+        glm::ivec2 origin{0};
+        glm::ivec2 size{0};
+    };
+    // Where a batch's texture coordinates come from when it shows a layer's picture: its pixels.
+    struct PictureSource {
+        glm::vec2 shift;  // from the item's pixels to the picture's
+        glm::vec2 size;   // of the area it holds
+        glm::vec2 capacity;
+    };
+
     void Draw(const DrawItem& item);
-    void Submit(const MeshBatch& batch, const DrawItem& item);
+    void SetTarget(RenderLayer* layer);
+    // The layer's target, made or grown to hold its area and cleared on its first use in a frame.
+    LayerTarget* PrepareLayer(const RenderLayer& layer);
+    void ReleaseUndrawnLayers();
+    void Submit(const MeshBatch& batch, const DrawItem& item, SDL_Texture* texture,
+                const PictureSource* picture);
     // Draws the batch's quads that are upright rectangles with whole-pixel texture areas as copies, which
     // the software renderer does far faster than triangles; returns false when any quad is not one.
     bool SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch);
@@ -71,6 +98,11 @@ private:
     void FillRect(const SDL_Rect& target, unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     bool FillUniformCopy(const Texture& picture, const CopyCommand& copy, const SDL_Rect& target);
     std::vector<CopyCommand> copies_;
+    std::unordered_map<std::uint64_t, LayerTarget> layers_;
+    RenderLayer* currentTarget_ = nullptr;  // null: the output
+    bool targetKnown_ = false;
+    std::size_t layerTargetsMade_ = 0;
+    bool layerFailureLogged_ = false;
     bool clipActive_ = false;
     PixelRect currentClip_;
     int drawCalls_ = 0;

@@ -13,6 +13,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RoundedMask.h"
 
 namespace engine {
 namespace {
@@ -51,7 +52,9 @@ void RenderList::CollectCanvases(const Node& node, std::vector<Canvas*>& canvase
 
 void RenderList::Build(const Scene& scene, const Camera* camera, glm::vec2 screenSize) {
     items_.clear();
+    draws_.clear();
     canvases_.clear();
+    screenSize_ = screenSize;
     CollectCanvases(*scene.Root(), canvases_);
     // By sorting order; at the same order a world canvas goes under an overlay. A world canvas may so
     // still draw above overlays (the pointer cursors, which must zoom with the world, do).
@@ -68,13 +71,24 @@ void RenderList::Build(const Scene& scene, const Camera* camera, glm::vec2 scree
             if (auto* parentRect = node.Parent()->GetComponentInParent<RectTransform>())
                 base *= parentRect->WorldMatrix();
         }
-        Visit(node, {base, {}, false, 1, true, true});
+        Visit(node, {base, {}, false, 1, true, true, nullptr, 1, true});
     }
 }
 
-DrawItem RenderList::DrawAt(std::size_t index) const {
-    const RenderItem& item = items_[index];
-    return {item.graphic, item.toPixels, item.clip, item.clipped, item.alpha};
+RenderList::Walk RenderList::IntoLayer(const Walk& walk, RenderLayer& layer, const PixelRect& bounds) const {
+    // The smooth edge reaches a pixel past the rectangle; the layer needs no more than the screen shows.
+    PixelRect area{bounds.min - 1.0f, bounds.max + 1.0f};
+    if (walk.clipped) area = area.Intersect(walk.clip);
+    area = area.Intersect({glm::vec2(0), screenSize_});
+    const glm::ivec2 origin(glm::floor(area.min)), end(glm::ceil(area.max));
+    layer.Place(origin, glm::max(end - origin, glm::ivec2(0)));
+    Walk inner = walk;
+    inner.clip = walk.clip.Intersect(bounds);
+    inner.clipped = true;
+    inner.target = &layer;
+    inner.drawAlpha = 1;
+    inner.drawn = walk.drawn && walk.drawAlpha > 0 && !area.Empty();
+    return inner;
 }
 
 void RenderList::Visit(const Node& node, Walk walk) {
@@ -84,9 +98,10 @@ void RenderList::Visit(const Node& node, Walk walk) {
 
     if (auto* group = node.GetComponent<CanvasGroup>()) {
         if (group->IgnoreParentGroups()) {
-            walk.alpha = 1, walk.interactable = true, walk.blocksRaycasts = true;
+            walk.alpha = 1, walk.interactable = true, walk.blocksRaycasts = true, walk.drawAlpha = 1;
         }
         walk.alpha *= group->Alpha();
+        walk.drawAlpha *= group->Alpha();
         walk.interactable = walk.interactable && group->Interactable();
         walk.blocksRaycasts = walk.blocksRaycasts && group->BlocksRaycasts();
     }
@@ -95,13 +110,25 @@ void RenderList::Visit(const Node& node, Walk walk) {
         if (graphic && graphic->Enabled() && !graphic->IsDestroyed()) {
             items_.push_back({graphic, walk.toPixels, walk.clip, walk.clipped, walk.alpha, walk.interactable,
                               walk.blocksRaycasts});
+            if (walk.drawn)
+                draws_.push_back(
+                    {graphic, walk.toPixels, walk.clip, walk.clipped, walk.drawAlpha, walk.target, nullptr});
         }
     }
     if (auto* mask = node.GetComponent<RectMask>(); mask && mask->Enabled() && rect) {
         walk.clip = walk.clip.Intersect(PixelBounds(walk.toPixels, rect->GetRect()));
         walk.clipped = true;
     }
-    for (const auto& child : node.Children()) Visit(*child, walk);
+    auto* rounded = node.GetComponent<RoundedMask>();
+    if (!rounded || !rounded->Enabled() || !rect) {
+        for (const auto& child : node.Children()) Visit(*child, walk);
+        return;
+    }
+    const Walk inner = IntoLayer(walk, rounded->Layer(), PixelBounds(walk.toPixels, rect->GetRect()));
+    for (const auto& child : node.Children()) Visit(*child, inner);
+    if (inner.drawn)
+        draws_.push_back({rounded, walk.toPixels, walk.clip, walk.clipped, walk.drawAlpha, walk.target,
+                          &rounded->Layer()});
 }
 
 }  // namespace engine

@@ -27,13 +27,14 @@ struct RenderItem {
 
 // The visible graphics of a scene in draw order: canvases by sorting order (at the same order world
 // canvases, seen through the camera, under overlay canvases); within a canvas, depth first with later
-// siblings on top. The renderer draws it forwards and pointer raycasts walk it backwards.
+// siblings on top. Pointer raycasts walk the graphics backwards; the renderer draws the list forwards,
+// where the children of a rounded mask go into the mask's layer, drawn through the mask after them.
 class RenderList : public DrawList {
 public:
     void Build(const Scene& scene, const Camera* camera, glm::vec2 screenSize);
     const std::vector<RenderItem>& Items() const { return items_; }
-    std::size_t DrawCount() const override { return items_.size(); }
-    DrawItem DrawAt(std::size_t index) const override;
+    std::size_t DrawCount() const override { return draws_.size(); }
+    DrawItem DrawAt(std::size_t index) const override { return draws_[index]; }
 
     // Where a canvas's own units land in SDL pixels.
     static glm::mat4 CanvasBase(const Canvas& canvas, const Camera* camera, glm::vec2 screenSize);
@@ -47,10 +48,19 @@ private:
         float alpha;
         bool interactable;
         bool blocksRaycasts;
+        // Where the walk draws: a layer (null: the output), faded by drawAlpha, the alpha of the canvas
+        // groups since that layer; nothing when drawn is false (a mask off the screen).
+        RenderLayer* target;
+        float drawAlpha;
+        bool drawn;
     };
     void Visit(const Node& node, Walk walk);
+    // The walk of a rounded mask's children, into its layer placed over the mask's pixels.
+    Walk IntoLayer(const Walk& walk, RenderLayer& layer, const PixelRect& bounds) const;
 
     std::vector<RenderItem> items_;
+    std::vector<DrawItem> draws_;
+    glm::vec2 screenSize_{0};
     std::vector<Canvas*> canvases_;
 };
 

@@ -21,6 +21,7 @@ TEST(ComponentRegistryTest, EveryRegisteredTypeMakesAComponentOfThatName) {
                                    "Canvas",
                                    "CanvasGroup",
                                    "RectMask",
+                                   "RoundedMask",
                                    "Camera",
                                    "Image",
                                    "RawImage",
