@@ -119,8 +119,8 @@ void EventSystem::ProcessTouches() {
     // Touches that vanished without ending (input was reset) are cancelled.
     std::vector<long long> vanished;
     for (auto& [id, data] : pointers_) {
-        bool present =
-            std::any_of(touches.begin(), touches.end(), [&](const Touch& touch) { return touch.id == id; });
+        bool present = std::any_of(touches.begin(), touches.end(),
+                                   [pointer = id](const Touch& touch) { return touch.id == pointer; });
         if (data.IsTouch() && !present) vanished.push_back(id);
     }
     for (long long id : vanished) {
