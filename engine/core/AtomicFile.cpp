@@ -39,11 +39,11 @@ bool AtomicFile::Write(const std::filesystem::path& path, std::string_view bytes
         Log::Error("Could not write " + path.string() + ": " + std::strerror(errno));
         return false;
     }
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int writeError = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        Log::Error("Could not write " + path.string() + ": " + std::strerror(writeError));
+    // The first step that fails names the cause; close() runs either way and may be that step.
+    int failure = WriteAll(fd, bytes) && ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) {
+        Log::Error("Could not write " + path.string() + ": " + std::strerror(failure));
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
         return false;
