@@ -111,7 +111,7 @@ bool ZipReader::Inflate(std::uint64_t index, const Sink& sink) {
                            zip_strerror(archive_));
         return false;
     }
-    std::array<char, 64 * 1024> buffer;
+    std::array<char, std::size_t{64} * 1024> buffer;
     bool ok = true;
     while (ok) {
         const zip_int64_t read = zip_fread(file, buffer.data(), buffer.size());

@@ -70,17 +70,17 @@ Node* PopupController::CurrentPopup() const {
     return currentPopup_.Get();
 }
 
-Node* PopupController::ShowPopup(std::string id, bool addOkButton, std::vector<std::string> replacements,
-                                 float extraSize, bool closePopupAfter) {
+Node* PopupController::ShowPopup(const std::string& id, bool addOkButton,
+                                 const std::vector<std::string>& replacements, float extraSize,
+                                 bool closePopupAfter) {
     PopupController* controller = Instance("ShowPopup");
     return controller ? controller->Show(id, addOkButton, replacements, extraSize, closePopupAfter) : nullptr;
 }
 
-Node* PopupController::ShowPopup(std::string id, std::function<void()> okCallback, bool closePopup,
-                                 std::vector<std::string> replacements) {
-    if (!okCallback)
-        return ShowPopup(std::move(id), false, std::move(replacements), kNoButtonExtraSize, false);
-    Node* popup = ShowPopup(std::move(id), true, std::move(replacements), kButtonsExtraSize, false);
+Node* PopupController::ShowPopup(const std::string& id, std::function<void()> okCallback, bool closePopup,
+                                 const std::vector<std::string>& replacements) {
+    if (!okCallback) return ShowPopup(id, false, replacements, kNoButtonExtraSize, false);
+    Node* popup = ShowPopup(id, true, replacements, kButtonsExtraSize, false);
     auto* ok = popup ? Part<engine::Button>(*popup, kOkButtonPath) : nullptr;
     if (!ok) return popup;
     engine::Ref<Node> shown(popup);
@@ -93,10 +93,10 @@ Node* PopupController::ShowPopup(std::string id, std::function<void()> okCallbac
     return popup;
 }
 
-Node* PopupController::ShowYesNoPopup(std::string id, std::function<void()> yesCallback,
+Node* PopupController::ShowYesNoPopup(const std::string& id, std::function<void()> yesCallback,
                                       std::function<void()> noCallback,
-                                      std::vector<std::string> replacements) {
-    Node* popup = ShowPopup(std::move(id), false, std::move(replacements), kButtonsExtraSize, false);
+                                      const std::vector<std::string>& replacements) {
+    Node* popup = ShowPopup(id, false, replacements, kButtonsExtraSize, false);
     Node* buttons = popup ? popup->Find(kYesNoPath) : nullptr;
     if (!buttons) {
         if (popup)

@@ -45,21 +45,21 @@ public:
     // The popup of the translated id, its {0}, {1}... filled from replacements. extraSize is the room
     // under the text; with closePopupAfter, OK closes the popup. Null when there is no controller or the
     // template is missing.
-    static engine::Node* ShowPopup(std::string id, bool addOkButton = true,
-                                   std::vector<std::string> replacements = {},
+    static engine::Node* ShowPopup(const std::string& id, bool addOkButton = true,
+                                   const std::vector<std::string>& replacements = {},
                                    float extraSize = kButtonsExtraSize, bool closePopupAfter = true);
     // OK runs okCallback, then, with closePopup, closes the popup unless the callback showed another. An
     // empty callback gives a popup without a button.
-    static engine::Node* ShowPopup(std::string id, std::function<void()> okCallback, bool closePopup,
-                                   std::vector<std::string> replacements = {});
+    static engine::Node* ShowPopup(const std::string& id, std::function<void()> okCallback, bool closePopup,
+                                   const std::vector<std::string>& replacements = {});
     // Yes and no run their callbacks and leave the popup up; the callbacks close it when they need to.
     // Any two callables are taken (a lambda without captures would otherwise also read as the bool of
     // the OK form).
     template <std::invocable YesCallback, std::invocable NoCallback>
-    static engine::Node* ShowPopup(std::string id, YesCallback yesCallback, NoCallback noCallback,
-                                   std::vector<std::string> replacements = {}) {
-        return ShowYesNoPopup(std::move(id), std::function<void()>(std::move(yesCallback)),
-                              std::function<void()>(std::move(noCallback)), std::move(replacements));
+    static engine::Node* ShowPopup(const std::string& id, YesCallback yesCallback, NoCallback noCallback,
+                                   const std::vector<std::string>& replacements = {}) {
+        return ShowYesNoPopup(id, std::function<void()>(std::move(yesCallback)),
+                              std::function<void()>(std::move(noCallback)), replacements);
     }
 
     // Slides the current popup out, or hides the blocker at once.
@@ -86,9 +86,9 @@ protected:
 private:
     static PopupController* Instance(const char* operation);
     static void ClosePopupIfCurrent(const engine::Ref<engine::Node>& popup);
-    static engine::Node* ShowYesNoPopup(std::string id, std::function<void()> yesCallback,
+    static engine::Node* ShowYesNoPopup(const std::string& id, std::function<void()> yesCallback,
                                         std::function<void()> noCallback,
-                                        std::vector<std::string> replacements);
+                                        const std::vector<std::string>& replacements);
 
     engine::Node* Show(const std::string& id, bool addOkButton, const std::vector<std::string>& replacements,
                        float extraSize, bool closePopupAfter);

@@ -98,8 +98,8 @@ std::vector<std::uint8_t> RgbaPixelsOf(SDL_Surface* surface) {
     SDL_LockSurface(surface);
     const auto* source = static_cast<const std::uint8_t*>(surface->pixels);
     for (int y = 0; y < surface->h; ++y) {
-        std::memcpy(pixels.data() + rowBytes * static_cast<std::size_t>(y), source + y * surface->pitch,
-                    rowBytes);
+        std::memcpy(pixels.data() + rowBytes * static_cast<std::size_t>(y),
+                    source + static_cast<std::ptrdiff_t>(y) * surface->pitch, rowBytes);
     }
     SDL_UnlockSurface(surface);
     return pixels;
