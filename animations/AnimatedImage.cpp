@@ -56,8 +56,7 @@ std::shared_ptr<engine::Texture> AppIconFor(const engine::Node& container) {
 std::filesystem::path FreshCloneFolder(const std::filesystem::path& serializeFolder) {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-    const std::filesystem::path folder =
-        serializeFolder / AnimatedImage::kCloneFolder / std::to_string(stamp);
+    std::filesystem::path folder = serializeFolder / AnimatedImage::kCloneFolder / std::to_string(stamp);
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     std::filesystem::create_directories(folder, error);

@@ -195,7 +195,7 @@ void PaintGradient(const Node* content) {
     constexpr int kSize = 64;
     const glm::vec4 from = Hex(0x4f8cff), to = Hex(0xe07bff);
     std::vector<std::uint8_t> pixels;
-    pixels.reserve(kSize * kSize * 4);
+    pixels.reserve(std::size_t{kSize} * kSize * 4);
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             glm::vec4 colour = glm::mix(from, to, static_cast<float>(x + y) / (2.0f * (kSize - 1)));

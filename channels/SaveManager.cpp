@@ -96,7 +96,7 @@ void ReadOnlineInfo(ChannelAnimation& animation, const fs::path& folder) {
 // The work folder is named after the animation; a name of nothing but dots (or nothing) would name the
 // serialization folder itself or its parent, which emptying the work folder would then wipe.
 std::string WorkFolderName(const ChannelAnimation& animation) {
-    const std::string name = animation.GetValidFileName();
+    std::string name = animation.GetValidFileName();
     if (name.find_first_not_of('.') != std::string::npos) return name;
     return "unnamed_" + std::to_string(animation.id);
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -70,7 +69,8 @@ EntryOutcome WriteEntry(ZipReader& archive, std::uint64_t index, const fs::path&
     // O_EXCL: an existing file, or a link planted at the target, is never written through.
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-        engine::Log::Warning("Could not create " + target.string() + ": " + std::strerror(errno));
+        engine::Log::Warning("Could not create " + target.string() + ": " +
+                             std::generic_category().message(errno));
         return EntryOutcome::TargetFailed;
     }
     extraction.Add(target);
@@ -85,7 +85,8 @@ EntryOutcome WriteEntry(ZipReader& archive, std::uint64_t index, const fs::path&
     std::error_code ignored;
     fs::remove(target, ignored);
     if (writeError == 0) return EntryOutcome::PackageFailed;
-    engine::Log::Warning("Could not write " + target.string() + ": " + std::strerror(writeError));
+    engine::Log::Warning("Could not write " + target.string() + ": " +
+                         std::generic_category().message(writeError));
     return EntryOutcome::TargetFailed;
 }
 

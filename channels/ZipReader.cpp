@@ -139,7 +139,7 @@ bool ZipReader::Inflate(std::uint64_t index, const Sink& sink) {
     // asks for the claimed bytes, then for one more, so a lie is caught at its first extra byte.
     const auto claimed = ClaimedSize(index);
     std::uint64_t entryBytes = 0;
-    std::array<char, 64 * 1024> buffer;
+    std::array<char, std::size_t{64} * 1024> buffer;
     bool ok = true;
     while (ok) {
         std::uint64_t wanted = buffer.size();

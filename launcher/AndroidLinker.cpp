@@ -84,7 +84,8 @@ void AndroidLinker::LaunchApp(const AppInfo& appInfo) {
     LaunchApp(appInfo.packageName, std::function<void()>());
 }
 
-void AndroidLinker::LaunchApp(const std::string& bundleId, std::function<void()> actionIfNotAvailable) {
+void AndroidLinker::LaunchApp(const std::string& bundleId,
+                              const std::function<void()>& actionIfNotAvailable) {
     if (!ActiveOnPhone("LaunchApp")) return;
     // The bridge logs why a start failed; a failed query of the launch intent ends it there.
     switch (engine::PhoneBridge::Current().StartPackage(bundleId)) {
@@ -102,19 +103,19 @@ void AndroidLinker::LaunchApp(const std::string& bundleId, std::function<void()>
 void AndroidLinker::LaunchAppOrStorePage(const std::string& bundleId, bool openInPlayStore) {
     std::function<void()> openStorePage;
     if (openInPlayStore) openStorePage = [bundleId] { OpenStorePage(bundleId); };
-    LaunchApp(bundleId, std::move(openStorePage));
+    LaunchApp(bundleId, openStorePage);
 }
 
 void AndroidLinker::OpenStorePage(const std::string& bundleId) {
     engine::PhoneBridge::Current().OpenLink(kStoreLinkPrefix + bundleId);
 }
 
-void AndroidLinker::LaunchCategory(std::string categoryId) {
+void AndroidLinker::LaunchCategory(const std::string& categoryId) {
     if (!ActiveOnPhone("LaunchCategory")) return;
     engine::PhoneBridge::Current().StartMainSelector(categoryId);
 }
 
-void AndroidLinker::LaunchIntent(std::string intentId, bool closeApp) {
+void AndroidLinker::LaunchIntent(const std::string& intentId, bool closeApp) {
     if (!ActiveOnPhone("LaunchIntent")) return;
     if (engine::PhoneBridge::Current().StartIntentAction(intentId) && closeApp) QuitLauncher();
 }

@@ -34,15 +34,15 @@ public:
     static void LaunchApp(const AppInfo& appInfo);
     // Starts the package; when it cannot be started, logs "App not found! Perform action? True/False"
     // and runs actionIfNotAvailable, if any.
-    static void LaunchApp(const std::string& bundleId, std::function<void()> actionIfNotAvailable);
+    static void LaunchApp(const std::string& bundleId, const std::function<void()>& actionIfNotAvailable);
     // With openInPlayStore, the package's store page opens when it cannot be started. Only a real bool
     // picks this form: a lambda without captures would convert to bool as well.
     template <std::same_as<bool> Bool>
     static void LaunchApp(const std::string& bundleId, Bool openInPlayStore) {
         LaunchAppOrStorePage(bundleId, openInPlayStore);
     }
-    static void LaunchCategory(std::string categoryId);
-    static void LaunchIntent(std::string intentId, bool closeApp);
+    static void LaunchCategory(const std::string& categoryId);
+    static void LaunchIntent(const std::string& intentId, bool closeApp);
     static void OpenPhoneLauncherSettings();
     static void OpenPhoneGeneralSettings();
     static void OpenContacts();

@@ -138,7 +138,7 @@ std::string TextController::Translate(std::string_view id) const {
     return std::string(id);
 }
 
-void TextController::SetNewLanguage(std::string language, bool refreshEverything) {
+void TextController::SetNewLanguage(const std::string& language, bool refreshEverything) {
     TextController* controller = Instance("SetNewLanguage");
     if (!controller) return;
     controller->StoreLanguage(language);

@@ -30,7 +30,7 @@ public:
     static std::string GetTranslation(std::string_view id);
     // Stores the choice in the "Language" preference and saves the store; with refreshEverything, loads
     // the tables again and redraws every translated text and the date.
-    static void SetNewLanguage(std::string language, bool refreshEverything);
+    static void SetNewLanguage(const std::string& language, bool refreshEverything);
     // The languages shipped, in order; empty without a controller.
     static std::vector<LangFile> GetLangFiles();
     // The language in use, by name; empty without a controller.

@@ -285,7 +285,7 @@ std::vector<std::string> PropertyReader::UnreadKeys() const {
 std::string PropertyReader::NodePath(const Node& node, const Node& layoutRoot) {
     std::string path = node.Name();
     for (const Node* at = &node; at != &layoutRoot && at->Parent(); at = at->Parent())
-        path = at->Parent()->Name() + "/" + path;
+        path.insert(0, at->Parent()->Name() + "/");
     return path;
 }
 

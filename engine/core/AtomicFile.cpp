@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -36,14 +35,14 @@ bool AtomicFile::Write(const std::filesystem::path& path, std::string_view bytes
     const auto temp = TempPathFor(path);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Log::Error("Could not write " + path.string() + ": " + std::strerror(errno));
+        Log::Error("Could not write " + path.string() + ": " + std::generic_category().message(errno));
         return false;
     }
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int writeError = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        Log::Error("Could not write " + path.string() + ": " + std::strerror(writeError));
+    // The first step that fails names the cause; close() runs either way and may be that step.
+    int failure = WriteAll(fd, bytes) && ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) {
+        Log::Error("Could not write " + path.string() + ": " + std::generic_category().message(failure));
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
         return false;

@@ -9,6 +9,7 @@ class Lifetime {
 public:
     Lifetime() : token_(std::make_shared<char>(0)) {}
     Lifetime(const Lifetime&) : Lifetime() {}
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): assigning keeps the object's own token
     Lifetime& operator=(const Lifetime&) { return *this; }
 
     std::weak_ptr<const void> Watch() const { return token_; }

@@ -137,7 +137,7 @@ public:
                 state->Finish();
             });
     }
-    void SetError(std::exception_ptr error) const {
+    void SetError(const std::exception_ptr& error) const {
         MainThread::Post([state = state_, error] {
             if (state->done) return;
             state->error = error;

@@ -97,8 +97,8 @@ std::shared_ptr<AudioClip> AudioClip::DecodeNamed(std::string_view bytes, Format
 }
 
 AudioClip::ChunkPtr AudioClip::ChunkFrom(float seconds) const {
-    const auto frames =
-        static_cast<Uint32>(std::max(0.0f, seconds) * static_cast<float>(bytesPerSecond_ / bytesPerFrame_));
+    const int framesPerSecond = bytesPerSecond_ / bytesPerFrame_;
+    const auto frames = static_cast<Uint32>(std::max(0.0f, seconds) * static_cast<float>(framesPerSecond));
     const Uint32 offset = std::min(chunk_->alen, frames * static_cast<Uint32>(bytesPerFrame_));
     return ChunkPtr(Mix_QuickLoad_RAW(chunk_->abuf + offset, chunk_->alen - offset));
 }

@@ -75,7 +75,7 @@ std::string DrawIcon(const SampleApp& app) {
             float glyph = std::clamp(0.5f - GlyphDistance(app.glyph, p) / pixel, 0.0f, 1.0f);
             glm::vec3 colour = glm::mix(app.top, app.bottom, (1 - p.y) / 2);
             colour = glm::mix(colour, glm::vec3(1), glyph * 0.95f);
-            auto* out = &rgba[static_cast<size_t>((y * kIconSize + x) * 4)];
+            auto* out = &rgba[(static_cast<size_t>(y) * kIconSize + x) * 4];
             for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(std::lround(colour[c] * 255));
             out[3] = static_cast<std::uint8_t>(std::lround(coverage * 255));
         }

@@ -133,9 +133,8 @@ void EventSystem::CancelVanishedTouches() {
     const auto& touches = Input::Touches();
     std::vector<long long> vanished;
     for (auto& [id, data] : pointers_) {
-        const long long pointerId = id;
         bool present = std::any_of(touches.begin(), touches.end(),
-                                   [&](const Touch& touch) { return touch.id == pointerId; });
+                                   [pointer = id](const Touch& touch) { return touch.id == pointer; });
         if (data.IsTouch() && !present) vanished.push_back(id);
     }
     for (long long id : vanished) {

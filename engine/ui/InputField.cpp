@@ -77,6 +77,7 @@ bool CommandHeld() {
 
 }  // namespace
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): a copy, since callers pass the field's own text too
 void InputField::Assign(std::string text, bool notify) {
     std::string previous = std::move(text_);
     text_.clear();

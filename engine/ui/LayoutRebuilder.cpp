@@ -50,7 +50,7 @@ void LayoutRebuilder::RebuildAll(Scene& scene) {
         Node* node = controller->GetNode();
         if (node->GetScene() == &scene && !node->IsDestroyed()) roots.push_back(RootOf(node, nullptr));
     }
-    Rebuild(std::move(roots));
+    Rebuild(roots);
 }
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) {
@@ -63,7 +63,7 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) {
     CollectControlled(*top, controlled);
     std::vector<Node*> roots;
     for (Node* node : controlled) roots.push_back(RootOf(node, top));
-    Rebuild(std::move(roots));
+    Rebuild(roots);
 }
 
 void LayoutRebuilder::CollectControlled(Node& node, std::vector<Node*>& found) {
@@ -72,7 +72,7 @@ void LayoutRebuilder::CollectControlled(Node& node, std::vector<Node*>& found) {
     for (const auto& child : node.Children()) CollectControlled(*child, found);
 }
 
-void LayoutRebuilder::Rebuild(std::vector<Node*> roots) {
+void LayoutRebuilder::Rebuild(const std::vector<Node*>& roots) {
     std::vector<std::pair<int, Node*>> ordered;
     ordered.reserve(roots.size());
     for (Node* root : roots) ordered.emplace_back(Depth(root), root);

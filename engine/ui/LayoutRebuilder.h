@@ -21,7 +21,7 @@ public:
 
 private:
     static Node* RootOf(Node* node, const Node* stop);
-    static void Rebuild(std::vector<Node*> roots);
+    static void Rebuild(const std::vector<Node*>& roots);
     static void CalculateInputs(Node& node, int axis);
     static void Apply(Node& node, int axis);
     static void CollectControlled(Node& node, std::vector<Node*>& found);

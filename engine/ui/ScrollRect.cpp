@@ -259,16 +259,14 @@ void ScrollRect::Coast(float deltaTime) {
     glm::vec2 position = current;
     const bool enabled[2] = {horizontal_, vertical_};
     for (int axis = 0; axis < 2; ++axis) {
-        if (!enabled[axis]) {
-            velocity_[axis] = 0;
-        } else if (movementType_ == MovementType::Elastic && offset[axis] != 0) {
+        if (enabled[axis] && movementType_ == MovementType::Elastic && offset[axis] != 0) {
             float speed = velocity_[axis];
             // A wheel step past the edge springs back more gently than a fling.
             float smoothTime = scrolling_ ? elasticity_ * 3 : elasticity_;
             position[axis] =
                 SmoothDamp(position[axis], position[axis] + offset[axis], speed, smoothTime, deltaTime);
             velocity_[axis] = std::abs(speed) < kRestSpeed ? 0 : speed;
-        } else if (inertia_) {
+        } else if (enabled[axis] && inertia_) {
             velocity_[axis] *= std::pow(decelerationRate_, deltaTime);
             if (std::abs(velocity_[axis]) < kRestSpeed) velocity_[axis] = 0;
             position[axis] += velocity_[axis] * deltaTime;

@@ -32,7 +32,7 @@ std::shared_ptr<Texture> MakeRoundedRect(int radius, int ring) {
             float d = std::hypot(outward(x), outward(y));
             float coverage = Coverage(d, r);
             if (ring > 0) coverage = std::max(0.0f, coverage - Coverage(d, r - static_cast<float>(ring)));
-            pixels[static_cast<size_t>((y * size + x) * 4 + 3)] =
+            pixels[(static_cast<size_t>(y) * size + x) * 4 + 3] =
                 static_cast<std::uint8_t>(std::lround(coverage * 255));
         }
     }

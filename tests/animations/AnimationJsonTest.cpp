@@ -225,9 +225,17 @@ TEST_F(AnimationJsonTest, ReadOffTheMainThreadFixesUpAtItsNextFrame) {
 }
 
 TEST_F(AnimationJsonTest, DocumentGoneBeforeItsFixUpIsLeftAlone) {
-    std::thread worker([] { DeserializeChannelAnimation(kDocument); });
+    std::unique_ptr<ChannelAnimation> document;
+    std::thread worker([&] { document = DeserializeChannelAnimation(kDocument); });
     worker.join();
+    ASSERT_TRUE(document);
+    const auto image = std::move(document->images[0]);
+    const auto alive = document->GetLifetime().Watch();
+    document.reset();
+    EXPECT_TRUE(alive.expired()) << "the pending fix-up keeps the document";
+
     engine::MainThread::RunPending();
+    EXPECT_EQ(image->channelAnimation, nullptr) << "an image that outlived its document points back at it";
 }
 
 TEST_F(AnimationJsonTest, EnumerationsReadByNameInAnyCaseOrByInteger) {

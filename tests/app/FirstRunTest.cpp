@@ -45,7 +45,7 @@ protected:
 
     // The frame drawn next, saved as a picture of the step.
     fs::path Screenshot(const std::string& name) {
-        const fs::path path = shots / (name + ".png");
+        fs::path path = shots / (name + ".png");
         Engine().ScreenshotAfterDraw(path);
         Step();
         return path;

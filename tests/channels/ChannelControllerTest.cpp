@@ -77,7 +77,7 @@ protected:
         channel->gridNumber = grid;
         channel->xPosition = x;
         channel->yPosition = y;
-        channel->SetBannerAnimation(banner);
+        channel->SetBannerAnimation(std::move(banner));
         channel->ResolveAnimations([](const std::string& name) {
             return ChannelController::GetOrLoadChannelAnimation(name, true, false);
         });

@@ -286,13 +286,17 @@ TEST_F(ChannelRecordTest, IconReadOnAWorkerAppearsOnlyOnceTheMainThreadHasRun) {
     EXPECT_EQ(read->info->Icon()->Pixels(), MakeIcon()->Pixels());
 }
 
+// Bytes that are no picture log when decoded, which shows whether a pending decoding ran at all.
 TEST_F(ChannelRecordTest, PendingIconOutlivingItsRecordIsDropped) {
-    const std::string png = MakeIcon()->EncodePng();
-    auto info = std::make_shared<AppInfo>("A", "a");
-    std::thread worker([&] { info->SetIconAsBytes(png); });
-    worker.join();
-    info.reset();
-    engine::MainThread::RunPending();
+    for (bool recordKept : {true, false}) {
+        auto info = std::make_shared<AppInfo>("A", "a");
+        std::thread worker([&] { info->SetIconAsBytes("not a png"); });
+        worker.join();
+        if (!recordKept) info.reset();
+        engine::LogCapture log;
+        engine::MainThread::RunPending();
+        EXPECT_EQ(log.Contains("Could not decode"), recordKept) << "record kept: " << recordKept;
+    }
 }
 
 TEST_F(ChannelRecordTest, BytesThatAreNoPictureLeaveTheIconAsItWas) {

@@ -51,7 +51,7 @@ protected:
         return file;
     }
     fs::path Package(const std::string& name, const std::vector<ZipFiles::Entry>& entries) const {
-        const auto path = root_ / name;
+        auto path = root_ / name;
         ZipFiles::Write(path, entries);
         return path;
     }
@@ -227,7 +227,7 @@ TEST_P(ZipUnpackPathTest, EntriesThatWouldLeaveTheFolderAreSkippedWithAWarning) 
 
 TEST_P(ZipUnpackPathTest, PackagesPastTheBoundsAreRefusedAndLeaveNothing) {
     const ZipLimits small{4, 4096};
-    const std::string zeros(64 * 1024, '\0');
+    const std::string zeros(std::size_t{64} * 1024, '\0');
     // Each bound is met by its own check: the entry count, the sizes claimed, the bytes really inflated
     // against the entry's own claim.
     struct Case {
@@ -309,7 +309,7 @@ TEST_F(ZipPackageTest, APackageWithoutOnlineInfoGivesNoEntryAndNoFailure) {
 }
 
 TEST_F(ZipPackageTest, ReadEntryIsBoundedAndFailsOnBrokenPackages) {
-    const auto bomb = Package("bomb.zip", {{"onlineinfo.json", std::string(64 * 1024, ' ')}});
+    const auto bomb = Package("bomb.zip", {{"onlineinfo.json", std::string(std::size_t{64} * 1024, ' ')}});
     ZipFiles::ClaimSize(bomb, "onlineinfo.json", 10);
     const auto junk = Write(root_ / "junk.zip", "not a zip at all");
 

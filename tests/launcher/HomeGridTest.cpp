@@ -270,7 +270,7 @@ TEST_F(HomeGridTest, AnEmptyTilesBorderShowsAtOnceAndFadesWhenThePageIsLeft) {
 // Channels as the channel list keeps them, for the tiles to draw.
 class ChannelTileTest : public HomeGridTest {
 protected:
-    Channel& MakeChannel(std::string label, int grid, int x, int y) {
+    Channel& MakeChannel(const std::string& label, int grid, int x, int y) {
         auto channel =
             std::make_unique<Channel>(std::make_shared<quilby::AppInfo>(label, "com.test." + label));
         channel->gridNumber = grid;

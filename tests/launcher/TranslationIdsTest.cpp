@@ -72,7 +72,7 @@ TEST_F(TranslationIdsTest, EveryIdTheCodeUsesIsInTheEnglishFile) {
 
     std::string missing;
     for (const auto& [id, file] : used) {
-        if (!english.contains(id)) missing += "\n  " + id + " (" + file + ")";
+        if (!english.contains(id)) missing.append("\n  ").append(id).append(" (").append(file).append(")");
     }
     EXPECT_TRUE(missing.empty()) << "ids missing from assets/lang/en.json:" << missing;
 }

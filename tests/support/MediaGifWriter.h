@@ -71,7 +71,7 @@ public:
         frame.top = top;
         frame.width = width;
         frame.height = height;
-        frame.indices.assign(static_cast<std::size_t>(width * height), index);
+        frame.indices.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), index);
         return frame;
     }
 
@@ -89,7 +89,7 @@ private:
         const int steps[] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass) {
             for (int y = starts[pass]; y < frame.height; y += steps[pass]) {
-                auto row = frame.indices.begin() + y * frame.width;
+                auto row = frame.indices.begin() + static_cast<std::ptrdiff_t>(y) * frame.width;
                 stored.insert(stored.end(), row, row + frame.width);
             }
         }

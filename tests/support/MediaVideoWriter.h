@@ -78,7 +78,7 @@ private:
 
     void Fill(const Colour& colour) {
         for (int y = 0; y < frame_->height; ++y) {
-            std::uint8_t* row = frame_->data[0] + y * frame_->linesize[0];
+            std::uint8_t* row = frame_->data[0] + static_cast<std::ptrdiff_t>(y) * frame_->linesize[0];
             for (int x = 0; x < frame_->width; ++x) {
                 row[x * 4 + 0] = colour[2];
                 row[x * 4 + 1] = colour[1];

@@ -83,7 +83,7 @@ protected:
 
     // A placed channel whose tile shows the icon document; the tile's app icon is appIcon.
     quilby::Channel& AddTile(quilby::ChannelAnimation& icon, int cell,
-                             std::shared_ptr<engine::Texture> appIcon = nullptr) {
+                             const std::shared_ptr<engine::Texture>& appIcon = nullptr) {
         auto record = std::make_unique<quilby::Channel>(
             std::make_shared<quilby::AppInfo>("App " + std::to_string(cell), "app.package", appIcon));
         record->xPosition = cell % 2;

@@ -104,7 +104,7 @@ protected:
         channel.yPosition = y;
         channel.SetIconAnimation(std::move(icon));
         channel.SetBannerAnimation(std::move(banner));
-        const std::filesystem::path path = ChannelsFolder() / channel.GetFileName();
+        std::filesystem::path path = ChannelsFolder() / channel.GetFileName();
         WriteFile(path, channel.Serialize());
         return path;
     }

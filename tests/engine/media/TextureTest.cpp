@@ -180,7 +180,7 @@ TEST(TextureTest, UniformColorAnswersForRectanglesOfOnePixelValueUntilThePixelsC
     EXPECT_EQ(texture->UniformColor(2, 1, 2, 1), std::nullopt) << "reaches outside";
     EXPECT_EQ(texture->UniformColor(0, 0, 0, 1), std::nullopt) << "empty";
 
-    auto white = std::vector<std::uint8_t>(3 * 2 * 4, 255);
+    auto white = std::vector<std::uint8_t>(std::size_t{3} * 2 * 4, 255);
     ASSERT_TRUE(texture->SetPixels(white));
     EXPECT_EQ(texture->UniformColor(0, 0, 2, 1), glm::u8vec4(255, 255, 255, 255));
     EXPECT_EQ(texture->UniformColor(0, 0, 3, 2), glm::u8vec4(255, 255, 255, 255));

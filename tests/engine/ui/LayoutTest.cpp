@@ -189,8 +189,9 @@ TEST(LayoutTest, GridWithAFixedColumnCountFillsRowsFromTheStartCorner) {
     for (int i = 0; i < 7; ++i) children.push_back(tree.Add({30, 30}));
     tree.Rebuild();
     for (int i = 0; i < 7; ++i) {
-        ExpectPlaced(children[static_cast<std::size_t>(i)], {8 + 110.0f * static_cast<float>(i % 3),
-                                                             4 + 55.0f * static_cast<float>(i / 3), 100, 50});
+        const int column = i % 3, row = i / 3;
+        ExpectPlaced(children[static_cast<std::size_t>(i)],
+                     {8 + 110.0f * static_cast<float>(column), 4 + 55.0f * static_cast<float>(row), 100, 50});
     }
     EXPECT_FLOAT_EQ(grid->TotalPreferred(0), 8 + 3 * 110 - 10);
     EXPECT_FLOAT_EQ(grid->TotalPreferred(1), 4 + 3 * 55 - 5);
