@@ -6,23 +6,19 @@
 #include <optional>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "animations/AnimatedImage.h"
 #include "animations/AnimationJson.h"
 #include "animations/ChannelAnimation.h"
 #include "animations/MediaBudget.h"
-#include "animations/StaticUtils.h"
 #include "channels/ChannelController.h"
+#include "channels/FirstRunDefaults.h"
 #include "channels/SaveMedia.h"
 #include "channels/ZipPackage.h"
-#include "engine/assets/Assets.h"
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
-#include "engine/core/Prefs.h"
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
 #include "engine/core/Worker.h"
@@ -106,17 +102,6 @@ fs::path PackagePath(const std::string& fileName, bool isTemp) {
     return SaveManager::GetFolderForPackage(fileName) / fileName;
 }
 
-// The folder's files with this extension, in the order the listing gives; none when it cannot be read.
-std::vector<fs::path> FilesWithExtension(const fs::path& folder, std::string_view extension) {
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (fs::directory_iterator item(folder, error), end; !error && item != end; item.increment(error)) {
-        if (item->path().extension() == extension && FileExists(item->path())) files.push_back(item->path());
-    }
-    if (error) engine::Log::Error("Could not list " + folder.string() + ": " + error.message());
-    return files;
-}
-
 bool IsEscapeHeld() {
     return engine::Input::GetKey(SDLK_ESCAPE) || engine::Input::GetKey(SDLK_AC_BACK) ||
            engine::Input::GetKey(SDLK_MENU);
@@ -165,18 +150,10 @@ void SaveManager::Awake() {
     MakeFolders();
     WriteNoMedia();
     dataFolderWritable_ = CanWriteDataFolder();
-    if (defaultChannels.empty()) defaultChannels = ReadDefaultChannelList();
-    KeepChannelsWithoutPreferences();
-    FixQuilbyShop();
-    if (!IsFirstLoad()) return;
-    defaultsMissing = false;
-    for (const auto& script : defaultChannels) {
-        if (!SaveDefaultChannel(script, false)) defaultsMissing = true;
-    }
-    if (!defaultsMissing) return;
-    // Written down, so that the next start is a first run again even though channels are here now.
-    engine::Prefs::SetInt(kFirstTimeOpeningKey, 1);
-    engine::Prefs::Save();
+    if (defaultChannels.empty()) defaultChannels = FirstRunDefaults::ReadDefaultChannelList();
+    FirstRunDefaults::KeepChannelsWithoutPreferences(*this);
+    FirstRunDefaults::FixQuilbyShop(*this);
+    if (FirstRunDefaults::IsFirstLoad(*this)) FirstRunDefaults::CopyDefaults(*this);
 }
 
 void SaveManager::Start() {
@@ -196,47 +173,6 @@ bool SaveManager::CanWriteDataFolder() {
         }
     }
     return true;
-}
-
-// Preferences that are missing or unreadable would make this start a first run, whose copies would
-// replace the user's own channels and packages: a folder that holds any is taken as set up.
-void SaveManager::KeepChannelsWithoutPreferences() const {
-    if (simulateFirstLoad || engine::Prefs::ReadFromFile() || engine::Prefs::HasKey(kFirstTimeOpeningKey))
-        return;
-    if (!HoldsChannelsOrPackages()) return;
-    engine::Log::Warning(
-        "The preferences are missing or unreadable; the channels and packages here are kept");
-    engine::Prefs::SetInt(kFirstTimeOpeningKey, 0);
-    engine::Prefs::SetInt(kFixedShopKey, 1);
-    engine::Prefs::Save();
-}
-
-bool SaveManager::HoldsChannelsOrPackages() {
-    return !FilesWithExtension(SAVE_FOLDER_CHANNELS, ".json").empty() ||
-           !FilesWithExtension(SAVE_FOLDER_ANIMATIONS_ICONS, ".zip").empty() ||
-           !FilesWithExtension(SAVE_FOLDER_ANIMATIONS_BANNERS, ".zip").empty();
-}
-
-std::vector<SaveManager::DefaultChannelScript> SaveManager::ReadDefaultChannelList() {
-    std::vector<DefaultChannelScript> list;
-    auto bytes = engine::Assets::ReadBytes(kDefaultChannelList);
-    if (!bytes) return list;
-    auto entries = nlohmann::json::parse(*bytes, nullptr, false);
-    if (!entries.is_array()) {
-        engine::Log::Error(std::string("The default channel list ") + kDefaultChannelList +
-                           " is not a JSON list");
-        return list;
-    }
-    for (const auto& entry : entries) {
-        if (!entry.is_object() || !entry.value("channel", nlohmann::json()).is_string()) {
-            engine::Log::Error(std::string("Skipped an entry of ") + kDefaultChannelList +
-                               " without a channel name");
-            continue;
-        }
-        list.push_back({entry["channel"].get<std::string>(), entry.value("icon", std::string()),
-                        entry.value("banner", std::string())});
-    }
-    return list;
 }
 
 void SaveManager::OnDisable() {
@@ -411,10 +347,6 @@ void SaveManager::SaveAllChannelAnimations() {
     for (ChannelAnimation* animation : cached) animation->Save(false);
 }
 
-bool SaveManager::IsFirstLoad() const {
-    return simulateFirstLoad || StaticUtils::GetSettingBoolean(kFirstTimeOpeningKey, 1);
-}
-
 void SaveManager::MakeFolders() {
     CreateFolder(SAVE_FOLDER_CHANNELS);
     CreateFolder(SAVE_FOLDER_ANIMATIONS_ICONS);
@@ -431,53 +363,6 @@ void SaveManager::WriteNoMedia() {
     std::error_code error;
     if (!fs::is_directory(SAVE_FOLDER, error) || fs::exists(SAVE_FOLDER / ".nomedia", error)) return;
     std::ofstream(SAVE_FOLDER / ".nomedia", std::ios::binary);
-}
-
-// Installations from before the shop channel was fixed carry a broken copy of it: replace it with the
-// shipped one, once, at the first start that is not a first run.
-void SaveManager::FixQuilbyShop() const {
-    if (IsFirstLoad() || engine::Prefs::GetInt(kFixedShopKey, 0) != 0) return;
-    engine::Prefs::SetInt(kFixedShopKey, 1);
-    engine::Prefs::Save();
-    for (const auto& script : defaultChannels) {
-        if (script.channelFileName.find(kShopChannelMark) == std::string::npos) continue;
-        SaveDefaultChannel(script, true);
-        return;
-    }
-}
-
-bool SaveManager::SaveDefaultChannel(const DefaultChannelScript& script, bool replace) {
-    const std::string root = kDefaultsRoot;
-    bool copied = true;
-    if (!script.iconFileName.empty()) {
-        const std::string name = script.iconFileName + ".zip";
-        copied &=
-            CopyDefaultFile(root + "Animations/Icons/" + name, SAVE_FOLDER_ANIMATIONS_ICONS / name, replace);
-    }
-    if (!script.bannerFileName.empty()) {
-        const std::string name = script.bannerFileName + ".zip";
-        copied &= CopyDefaultFile(root + "Animations/Banners/" + name, SAVE_FOLDER_ANIMATIONS_BANNERS / name,
-                                  replace);
-    }
-    const std::string name = script.channelFileName + ".json";
-    copied &= CopyDefaultFile(root + "Channels/" + name, SAVE_FOLDER_CHANNELS / name, replace);
-    return copied;
-}
-
-// The shipped files are read through the assets, which on a phone lie inside the installed package;
-// the copy replaces the destination atomically. Without replace, a file already there is the user's and
-// stays as it is.
-bool SaveManager::CopyDefaultFile(const std::string& assetPath, const fs::path& destination, bool replace) {
-    std::error_code error;
-    if (!replace && fs::exists(fs::symlink_status(destination, error))) return true;
-    const auto bytes = engine::Assets::ReadBytes(assetPath);
-    if (!bytes) {
-        engine::Log::Error("Could not read the default file " + assetPath);
-        return false;
-    }
-    if (engine::AtomicFile::Write(destination, *bytes)) return true;
-    engine::Log::Error("Could not copy " + assetPath + " to " + destination.string());
-    return false;
 }
 
 bool SaveManager::SaveChannel(const Channel& channel) {
@@ -602,6 +487,16 @@ bool SaveManager::HasOnlineChannel(const std::string& id, CHANNELTYPE type) {
 bool SaveManager::HasTempChannel(const std::string& id, CHANNELTYPE type) {
     const std::string name = kTempPrefix + KindPrefix(type) + id + ".zip";
     return PlainMediaName(name) == name && FileExists(TEMP_ANIMATIONS / name);
+}
+
+std::vector<fs::path> SaveManager::FilesWithExtension(const fs::path& folder, std::string_view extension) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator item(folder, error), end; !error && item != end; item.increment(error)) {
+        if (item->path().extension() == extension && FileExists(item->path())) files.push_back(item->path());
+    }
+    if (error) engine::Log::Error("Could not list " + folder.string() + ": " + error.message());
+    return files;
 }
 
 bool SaveManager::CreateFolder(const fs::path& path) {

@@ -18,10 +18,10 @@ namespace quilby {
 class ChannelAnimation;
 
 // Everything the launcher keeps on the phone: the folder layout under the data folder, channel files,
-// animation packages, the temporary folders and the first-run copy of the default channels. The folder
-// paths are static so they can be used before and apart from the object; the object, when it wakes,
-// makes the folders, empties the temporary ones and copies the defaults. At start-up it loads every
-// channel file on a worker and hands the channels to the channel controller.
+// animation packages, the temporary folders and the first-run copy of the default channels (see
+// FirstRunDefaults). The folder paths are static so they can be used before and apart from the object;
+// the object, when it wakes, makes the folders, empties the temporary ones and copies the defaults. At
+// start-up it loads every channel file on a worker and hands the channels to the channel controller.
 class SaveManager : public engine::ComponentOf<SaveManager, engine::Behaviour> {
 public:
     static constexpr const char* kTypeName = "SaveManager";
@@ -110,6 +110,10 @@ public:
     static bool HasOnlineChannel(const std::string& id, CHANNELTYPE type);
     static bool HasTempChannel(const std::string& id, CHANNELTYPE type);
 
+    // The folder's files with this extension, in the order the listing gives; none when it cannot be read.
+    static std::vector<std::filesystem::path> FilesWithExtension(const std::filesystem::path& folder,
+                                                                 std::string_view extension);
+
     static bool CreateFolder(const std::filesystem::path& path);
     static bool RecreateFolder(const std::filesystem::path& path);
     static void DeleteFolder(const std::filesystem::path& path);
@@ -151,20 +155,9 @@ private:
     void CancelLoading();
     void WatchEscapeHold();
 
-    bool IsFirstLoad() const;
     static bool CanWriteDataFolder();
-    void KeepChannelsWithoutPreferences() const;
-    static bool HoldsChannelsOrPackages();
     static void MakeFolders();
     static void WriteNoMedia();
-    void FixQuilbyShop() const;
-    // False when a file could not be copied.
-    static bool SaveDefaultChannel(const DefaultChannelScript& script, bool replace);
-    // The defaults the app ships, from their list in the assets (an app package cannot be listed).
-    static std::vector<DefaultChannelScript> ReadDefaultChannelList();
-    static constexpr const char* kDefaultChannelList = "defaults/defaults.json";
-    static bool CopyDefaultFile(const std::string& assetPath, const std::filesystem::path& destination,
-                                bool replace);
 
     Channel::AnimationLookup animationLookup_;
     std::shared_ptr<LoadingStop> loadingStop_;

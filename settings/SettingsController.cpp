@@ -1,18 +1,11 @@
 #include "settings/SettingsController.h"
 
-#include <algorithm>
-#include <ctime>
 #include <utility>
-#include <vector>
 
 #include "animations/AnimationController.h"
-#include "animations/ChannelAnimation.h"
-#include "animations/PreviewController.h"
 #include "channels/AppInfo.h"
 #include "channels/ChannelController.h"
-#include "channels/CultureOrder.h"
 #include "channels/EmptyAppHandler.h"
-#include "engine/assets/Layouts.h"
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/CloneMap.h"
 #include "engine/core/Log.h"
@@ -31,10 +24,7 @@
 #include "launcher/PopupController.h"
 #include "launcher/SingleInstance.h"
 #include "launcher/TextController.h"
-#include "settings/LongClickButton.h"
-#include "settings/PackageExport.h"
-#include "settings/PackageImport.h"
-#include "settings/PackagePickers.h"
+#include "settings/AnimationFileActions.h"
 #include "settings/PreferenceMenu.h"
 #include "settings/PreferencesList.h"
 
@@ -45,16 +35,6 @@ void SetShown(engine::Node* node, bool shown) {
     if (node) node->SetActive(shown);
 }
 
-// Year/month/day in local time without leading zeros, as in 2023/7/4.
-std::string ShortDate(DateTime time) {
-    const std::time_t seconds =
-        std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::seconds>(time));
-    std::tm local{};
-    if (!localtime_r(&seconds, &local)) return "";
-    return std::to_string(local.tm_year + 1900) + "/" + std::to_string(local.tm_mon + 1) + "/" +
-           std::to_string(local.tm_mday);
-}
-
 }  // namespace
 
 SettingsController* SettingsController::Instance(const char* operation) {
@@ -62,6 +42,7 @@ SettingsController* SettingsController::Instance(const char* operation) {
 }
 
 void SettingsController::Awake() {
+    lists_.Awake(*this);
     if (!SingleInstance<SettingsController>::Claim(this)) return;
     BindButtons();
     PreferencesList::openMenu = [](PreferenceMenu menu) {
@@ -341,14 +322,14 @@ void SettingsController::DrawMenu(SETTINGSMENU menu) {
                     }
                 },
                 nullptr);
-            SetupChannelSelection_App();
+            lists_.SetupChannelSelection_App();
             break;
         case APP_SELECTION:
         case APP_LAUNCH:
             DrawFrame(
                 "settings.title.selectapp", Panel::Selection, Background::Light, [] { ExitSettings(true); },
                 nullptr);
-            SetupAppSelection();
+            lists_.SetupAppSelection();
             break;
     }
 }
@@ -366,7 +347,7 @@ void SettingsController::DrawFrame(const std::string& titleId, Panel panel, Back
 void SettingsController::DrawAnimationList(std::function<void()> create, void (*pick)(ChannelAnimation&)) {
     DrawFrame(
         ListTitle(), Panel::Selection, Background::Light, [] { SetNewMenu(ANIMATIONS); }, std::move(create));
-    SetupChannelSelection_Editor(true, pick);
+    lists_.SetupChannelSelection_Editor(true, pick);
 }
 
 std::string SettingsController::ListTitle() const {
@@ -446,10 +427,7 @@ void SettingsController::SpawnVoid(float height) {
 void SettingsController::ClearActiveList() {
     SettingsController* self = Instance("ClearActiveList");
     if (!self) return;
-    if (self->listRoutine_) {
-        self->StopRoutine(self->listRoutine_);
-        self->listRoutine_ = {};
-    }
+    self->lists_.StopListRoutine();
     if (engine::Node* holder = self->OptionsHolder()) {
         for (const auto& child : holder->Children()) engine::Destroy(child.get());
     }
@@ -465,140 +443,8 @@ void SettingsController::ClearOtherMenus(SETTINGSMENU) {
     SetShown(AppController::_instance ? AppController::_instance->MainView() : nullptr, false);
 }
 
-// --- Lists ---
-
-engine::Node* SettingsController::SpawnEntry(const char* templateName, const std::string& name,
-                                             const std::string& detail, std::function<void()> onClick) {
-    engine::Node* holder = OptionsHolder();
-    engine::Node* entry = holder ? engine::Layouts::Instantiate(kLayout, templateName, holder) : nullptr;
-    if (!entry) return nullptr;
-    if (auto* text = entry->Find<engine::Text>("Name")) text->SetText(name);
-    if (auto* text = entry->Find<engine::Text>("Detail")) text->SetText(detail);
-    if (auto* button = entry->GetComponent<engine::Button>()) {
-        // An entry nothing can be done with does not look pressable.
-        button->SetInteractable(static_cast<bool>(onClick));
-        if (onClick) button->onClick.AddListener(std::move(onClick));
-    }
-    return entry;
-}
-
-void SettingsController::SetupChannelSelection_Editor(bool includeOnline, AnimationCallback action) {
-    listRoutine_ = StartRoutine(ChannelSelectionRoutine(includeOnline, std::move(action)));
-}
-
-engine::Routine SettingsController::ChannelSelectionRoutine(bool includeOnline, AnimationCallback action) {
-    PopupController::ShowPopup("popup.retrievinganimations", {.okButton = false});
-    co_await engine::WaitForSeconds(kRetrievingSeconds);
-    SpawnAnimationList(includeOnline, action);
-    PopupController::ClosePopup();
-    listRoutine_ = {};
-}
-
-std::vector<AnimationBasicInfo> SettingsController::SortedChannelInfo() const {
-    std::vector<AnimationBasicInfo> infos = ChannelController::GetAllChannelInfo(editorChannelType);
-    std::stable_sort(infos.begin(), infos.end(),
-                     [](const AnimationBasicInfo& a, const AnimationBasicInfo& b) {
-                         return CultureOrder::Less(a.animationName, b.animationName);
-                     });
-    return infos;
-}
-
-void SettingsController::SpawnAnimationList(bool includeOnline, const AnimationCallback& action) {
-    SetContentPivot(1);
-    // Until the editor can open, only a downloaded entry does something here (it says why it cannot).
-    const bool editorMissing = currentMenu_ == CHANNEL_SELECTION_EDITOR && !openEditor;
-    for (const AnimationBasicInfo& info : SortedChannelInfo()) {
-        if (info.isOnline && !includeOnline) continue;
-        SpawnChannelAnimation(info, editorMissing && !info.isOnline ? AnimationCallback() : action);
-    }
-}
-
-void SettingsController::SpawnChannelAnimation(const AnimationBasicInfo& info,
-                                               const AnimationCallback& callback) {
-    std::function<void()> onClick;
-    if (callback) {
-        onClick = [fileName = info.animationFileName, callback] {
-            if (ChannelAnimation* animation =
-                    ChannelController::GetOrLoadChannelAnimation(fileName, true, false))
-                callback(*animation);
-        };
-    }
-    engine::Node* entry = nullptr;
-    if (info.isOnline) {
-        const auto online = ChannelController::GetOnlineInfo(info.animationFileName, true, false);
-        entry = SpawnEntry("OnlineAnimationEntry", info.animationName, online ? online->authorName : "",
-                           std::move(onClick));
-    } else {
-        entry = SpawnEntry("AnimationEntry", info.animationName, ShortDate(info.animationLastEdited),
-                           std::move(onClick));
-    }
-    if (entry) PreviewOnHold(*entry, info.animationFileName);
-}
-
-// Holding an entry shows its animation alone on the preview stage until the entry is let go.
 void SettingsController::PreviewOnHold(engine::Node& entry, const std::string& fileName) {
-    auto* hold = entry.GetComponent<LongClickButton>();
-    if (!hold) return;
-    hold->onLongClick.AddListener([fileName] {
-        if (ChannelAnimation* animation = ChannelController::GetOrLoadChannelAnimation(fileName, true, false))
-            PreviewController::ShowDecoy(animation, false, false, false);
-    });
-    hold->onRelease.AddListener([] { PreviewController::HideDecoy(false); });
-}
-
-void SettingsController::SetupChannelSelection_App() {
-    SetContentPivot(1);
-    for (const AnimationBasicInfo& info : SortedChannelInfo())
-        SpawnChannelAnimation(
-            info, [this](ChannelAnimation& animation) { OnSelectedNewChannelAnimation(animation); });
-}
-
-// The kind of the picked animation decides the step: a banner completes the channel.
-void SettingsController::OnSelectedNewChannelAnimation(ChannelAnimation& animation) {
-    if (animation.type == CHANNELTYPE::ICON) {
-        newChannelIcon = &animation;
-        PopupController::ShowPopup("popup.choosebanner", {.onOk = [this] {
-                                       editorChannelType = CHANNELTYPE::BANNER;
-                                       SetNewMenu(CHANNEL_SELECTION_APP);
-                                   }});
-        return;
-    }
-    newChannelBanner = &animation;
-    PopupController::ShowPopup("popup.appdone", {.onOk = [this] {
-                                   ChannelController::CreateNewChannel(newChannelApp, newChannelIcon,
-                                                                       newChannelBanner, newChannelGrid,
-                                                                       newChannelX, newChannelY);
-                                   ExitSettings(true);
-                               }});
-}
-
-void SettingsController::SetupAppSelection() {
-    SetContentPivot(1);
-    if (!AppController::IsAppCountAccurate()) {
-        listRoutine_ = StartRoutine(RetrieveAppsRoutine());
-        return;
-    }
-    PopupController::ClosePopup();
-    SpawnAllApps();
-}
-
-engine::Routine SettingsController::RetrieveAppsRoutine() {
-    PopupController::ShowPopup("popup.retrievingapps", {.okButton = false});
-    co_await engine::WaitForSeconds(kRetrievingSeconds);
-    AppController::FindAllApps();
-    PopupController::ClosePopup();
-    SpawnAllApps();
-    listRoutine_ = {};
-}
-
-void SettingsController::SpawnAllApps() {
-    for (const auto& app : AppController::Apps()) SpawnApp(app);
-}
-
-void SettingsController::SpawnApp(const std::shared_ptr<AppInfo>& appInfo) {
-    if (!appInfo) return;
-    engine::Node* entry = SpawnEntry("AppEntry", appInfo->name, "", [appInfo] { OnSelectedApp(appInfo); });
-    if (auto* icon = entry ? entry->Find<engine::Image>("Icon") : nullptr) icon->SetTexture(appInfo->Icon());
+    SettingsLists::PreviewOnHold(entry, fileName);
 }
 
 // --- New channel ---
@@ -625,109 +471,47 @@ void SettingsController::OnAppSelection_CreateChannel(std::shared_ptr<AppInfo> a
 // --- Management ---
 
 void SettingsController::ClickedCreate() {
-    SettingsController* self = Instance("ClickedCreate");
-    if (!self || !self->openEditor) return;
-    auto fresh = std::make_unique<ChannelAnimation>(self->editorChannelType);
-    fresh->RunFirstSetup();
-    if (ChannelAnimation* animation = ChannelController::LoadChannelAnimation(std::move(fresh)))
-        self->openEditor(*animation);
-}
-
-void SettingsController::OnSelectedEditorChannel(ChannelAnimation& animation) {
-    if (animation.IsOnlineAnimation()) {
-        PopupController::ShowPopup("popup.editonline");
-        return;
-    }
-    if (_instance && _instance->openEditor) _instance->openEditor(animation);
-}
-
-void SettingsController::AskForList(const char* popupId, SETTINGSMENU listMenu) {
-    PopupController::ShowPopup(popupId, {.onOk = [listMenu] { SetNewMenu(listMenu); }});
-}
-
-void SettingsController::ClickedExport() {
-    AskForList("popup.selectexport", CHANNEL_SELECTION_EXPORT);
-}
-
-void SettingsController::ClickedDelete() {
-    AskForList("popup.selectdelete", CHANNEL_SELECTION_DELETE);
-}
-
-void SettingsController::ClickedClone() {
-    AskForList("popup.selectclone", CHANNEL_SELECTION_CLONE);
-}
-
-void SettingsController::ReportThenRedraw(const char* popupId, const std::string& replacement) {
-    PopupController::ShowPopup(
-        popupId, {.replacements = {replacement}, .onOk = [] { SetNewMenu(CHANNEL_SELECTION_EDITOR); }});
-}
-
-// The copy is written as a new package; the document in memory is again the one picked.
-void SettingsController::OnSelectedCloneChannel(ChannelAnimation& animation) {
-    const std::optional<std::string> name = animation.name;
-    const std::string importedFileName = animation.GetImportedFileName();
-    const std::int64_t id = animation.id;
-    animation.requestedNewName = name.value_or("") + " COPY";
-    animation.CreateID();
-    // Two clones in one millisecond would share a package.
-    if (animation.id <= id) animation.id = id + 1;
-    const bool saved = animation.Save(true);
-    animation.name = name;
-    animation.requestedNewName.clear();
-    animation.importedFileName = importedFileName;
-    animation.id = id;
-    if (!saved) {
-        PopupController::ShowPopup("popup.genericerror");
-        return;
-    }
-    ReportThenRedraw("popup.clonedanim", name.value_or(""));
-}
-
-void SettingsController::OnSelectedDeleteChannel(ChannelAnimation& animation) {
-    const std::string name = animation.name.value_or("");
-    if (_instance && _instance->newChannelIcon == &animation) _instance->newChannelIcon = nullptr;
-    if (_instance && _instance->newChannelBanner == &animation) _instance->newChannelBanner = nullptr;
-    ChannelController::DeleteChannelAnimation(&animation, true);
-    ReportThenRedraw("popup.deletedanim", name);
-}
-
-void SettingsController::OnSelectedExportChannel(ChannelAnimation& animation) {
-    SettingsController* self = Instance("OnSelectedExportChannel");
-    if (self) self->StartRoutine(self->ExportRoutine(animation.GetImportedFileName()));
-}
-
-engine::Routine SettingsController::ExportRoutine(std::string fileName) {
-    co_await engine::WaitForSeconds(kFileActionDelaySeconds);
-    PackagePickers::ChooseExport(fileName, [fileName](const std::optional<std::filesystem::path>& chosen) {
-        ChannelAnimation* animation = ChannelController::GetLoadedChannelAnimation(fileName);
-        if (chosen && animation) ExportPackage(*animation, chosen->string());
-    });
-}
-
-void SettingsController::ExportPackage(const ChannelAnimation& animation, const std::string& chosenPath) {
-    const std::string name = animation.name.value_or("");
-    PackageExport::Export(animation, chosenPath, [name] { ReportThenRedraw("popup.exportedanim", name); });
+    AnimationFileActions::ClickedCreate();
 }
 
 void SettingsController::ClickedImport() {
-    SettingsController* self = Instance("ClickedImport");
-    if (self) self->StartRoutine(self->ImportRoutine());
+    AnimationFileActions::ClickedImport();
 }
 
-engine::Routine SettingsController::ImportRoutine() {
-    co_await engine::WaitForSeconds(kFileActionDelaySeconds);
-    PackagePickers::ChooseImport([](const std::optional<std::filesystem::path>& chosen) {
-        if (chosen) ImportPackage(chosen->string());
-    });
+void SettingsController::ClickedExport() {
+    AnimationFileActions::ClickedExport();
+}
+
+void SettingsController::ClickedDelete() {
+    AnimationFileActions::ClickedDelete();
+}
+
+void SettingsController::ClickedClone() {
+    AnimationFileActions::ClickedClone();
+}
+
+void SettingsController::OnSelectedEditorChannel(ChannelAnimation& animation) {
+    AnimationFileActions::OnSelectedEditorChannel(animation);
+}
+
+void SettingsController::OnSelectedCloneChannel(ChannelAnimation& animation) {
+    AnimationFileActions::OnSelectedCloneChannel(animation);
+}
+
+void SettingsController::OnSelectedExportChannel(ChannelAnimation& animation) {
+    AnimationFileActions::OnSelectedExportChannel(animation);
+}
+
+void SettingsController::OnSelectedDeleteChannel(ChannelAnimation& animation) {
+    AnimationFileActions::OnSelectedDeleteChannel(animation);
 }
 
 void SettingsController::ImportPackage(const std::string& path) {
-    const std::filesystem::path file(path);
-    if (PackageImport::Import(file) == PackageImport::Result::Refused) {
-        PopupController::ShowPopup(PackageImport::kRefusedPopup);
-        return;
-    }
-    ReportThenRedraw("popup.importedanim", file.filename().string());
+    AnimationFileActions::ImportPackage(path);
+}
+
+void SettingsController::ExportPackage(const ChannelAnimation& animation, const std::string& chosenPath) {
+    AnimationFileActions::ExportPackage(animation, chosenPath);
 }
 
 }  // namespace quilby

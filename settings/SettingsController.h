@@ -10,6 +10,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "settings/SettingsLists.h"
 
 namespace engine {
 class Button;
@@ -28,7 +29,8 @@ class ChannelAnimation;
 // The full-screen settings mode: a small state machine of menus drawn into one shared screen (title,
 // back button, an optional create button, one of four button panels or the scrolling list, and a
 // background). Entering and leaving cross-fade over the home grid; moving between menus is immediate.
-// It also runs the management of the user's animations and the three-step making of a new channel.
+// It also runs the management of the user's animations and the three-step making of a new channel. Its
+// list menus are drawn by SettingsLists, the actions on the packages done by AnimationFileActions.
 class SettingsController : public engine::ComponentOf<SettingsController, engine::Behaviour> {
 public:
     static constexpr const char* kTypeName = "SettingsController";
@@ -158,28 +160,11 @@ private:
                    std::function<void()> create);
     void DrawAnimationList(std::function<void()> create, void (*pick)(ChannelAnimation&));
     std::string ListTitle() const;
-    void SetupChannelSelection_Editor(bool includeOnline, AnimationCallback action);
-    engine::Routine ChannelSelectionRoutine(bool includeOnline, AnimationCallback action);
-    std::vector<AnimationBasicInfo> SortedChannelInfo() const;
-    void SpawnAnimationList(bool includeOnline, const AnimationCallback& action);
-    void SetupChannelSelection_App();
-    void OnSelectedNewChannelAnimation(ChannelAnimation& animation);
-    void SetupAppSelection();
-    engine::Routine RetrieveAppsRoutine();
-    void SpawnAllApps();
-    void SpawnApp(const std::shared_ptr<AppInfo>& appInfo);
-    void SpawnChannelAnimation(const AnimationBasicInfo& info, const AnimationCallback& callback);
-    engine::Node* SpawnEntry(const char* templateName, const std::string& name, const std::string& detail,
-                             std::function<void()> onClick);
     engine::Routine OpenRoutine(SETTINGSMENU targetMenu);
     engine::Routine ExitRoutine(bool toMainMenu);
     engine::Routine QuickLaunchRoutine();
-    engine::Routine ImportRoutine();
-    engine::Routine ExportRoutine(std::string fileName);
     void CloseSettingsScreen();
     static void BringBackHomeGrid();
-    static void AskForList(const char* popupId, SETTINGSMENU listMenu);
-    static void ReportThenRedraw(const char* popupId, const std::string& replacement);
     static void LaunchPickedApp(const std::shared_ptr<AppInfo>& appInfo);
 
     engine::Ref<engine::Node> settingsView_;
@@ -198,8 +183,7 @@ private:
     std::shared_ptr<engine::Texture> backgroundBlack_;
     std::shared_ptr<engine::Texture> backgroundWhite_;
     SETTINGSMENU currentMenu_ = GENERAL;
-    // The routine building the shown list; a new menu stops it.
-    engine::RoutineHandle listRoutine_;
+    SettingsLists lists_;
 };
 
 }  // namespace quilby
