@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,13 +18,18 @@
 namespace testsupport {
 
 // The real reference service, started on 127.0.0.1 with a free port and its own data folder; stopped with
-// SIGTERM when the test ends. Its standard output goes to a file beside the data folder.
+// SIGTERM when the test ends. Its standard output goes to a file beside the data folder. A launcher
+// ("taskset -c 0") may wrap the command; a later "--threads" in extra overrides the four workers.
 class ServiceProcess {
 public:
-    explicit ServiceProcess(const std::filesystem::path& dataDir, std::vector<std::string> extra = {})
+    explicit ServiceProcess(const std::filesystem::path& dataDir, std::vector<std::string> extra = {},
+                            std::vector<std::string> launcher = {})
         : dataDir_(dataDir), stdoutPath_(dataDir.string() + ".stdout") {
-        std::vector<std::string> words = {
-            QUILBY_SERVICE_BINARY, "--data-dir", dataDir.string(), "--port", "0", "--threads", "4"};
+        std::vector<std::string> words = std::move(launcher);
+        for (const std::string& word :
+             {std::string(QUILBY_SERVICE_BINARY), std::string("--data-dir"), dataDir.string(),
+              std::string("--port"), std::string("0"), std::string("--threads"), std::string("4")})
+            words.push_back(word);
         words.insert(words.end(), extra.begin(), extra.end());
         pid_ = fork();
         if (pid_ == 0) {
@@ -31,7 +37,7 @@ public:
             for (auto& word : words) argv.push_back(word.data());
             argv.push_back(nullptr);
             if (!freopen(stdoutPath_.c_str(), "w", stdout)) _exit(127);
-            execv(argv[0], argv.data());
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
