@@ -72,6 +72,9 @@ bool AnimationService::WritePortFile(int port) const {
 }
 
 bool AnimationService::Run() {
+    // A port file left by an earlier run would send waiters to a port nobody listens on.
+    std::error_code ignored;
+    std::filesystem::remove(options_.dataDir / "port", ignored);
     const int port = options_.port == 0
                          ? server_.bind_to_any_port(options_.host)
                          : (server_.bind_to_port(options_.host, options_.port) ? options_.port : -1);
@@ -79,11 +82,12 @@ bool AnimationService::Run() {
         std::cerr << "quilby-service: cannot listen on " << options_.host << ":" << options_.port << "\n";
         return false;
     }
+    // The port file comes last: whoever waits for it finds the announcement already written.
+    std::cout << "Listening on http://" << options_.host << ":" << port << std::endl;
     if (!WritePortFile(port)) {
         std::cerr << "quilby-service: cannot write " << (options_.dataDir / "port") << "\n";
         return false;
     }
-    std::cout << "Listening on http://" << options_.host << ":" << port << std::endl;
     std::thread stopper([this] {
         sigset_t signals;
         sigemptyset(&signals);
