@@ -19,12 +19,20 @@ std::filesystem::path PreparedFolder(const std::filesystem::path& folder) {
     return folder;
 }
 
+std::optional<SmtpRelay> RelayOf(const ServiceOptions& options) {
+    if (options.mailConfig.empty()) return std::nullopt;
+    std::string error;
+    auto relay = SmtpRelay::FromConfig(options.mailConfig, error);
+    if (!relay) throw std::runtime_error(error);
+    return relay;
+}
+
 }  // namespace
 
 AnimationService::AnimationService(const ServiceOptions& options)
     : options_(options),
       database_(PreparedFolder(options.dataDir) / "service.sqlite"),
-      outbox_(options.dataDir / "outbox"),
+      outbox_(options.dataDir / "outbox", RelayOf(options)),
       context_{database_, outbox_, options.dataDir, options.codeExpirySeconds},
       requestLog_(options.dataDir / "requests.log", std::ios::app) {
     AddRoutes();

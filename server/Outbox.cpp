@@ -21,36 +21,42 @@ std::string MailDate() {
 
 }  // namespace
 
-Outbox::Outbox(std::filesystem::path folder) : folder_(std::move(folder)) {}
+Outbox::Outbox(std::filesystem::path folder, std::optional<SmtpRelay> relay)
+    : folder_(std::move(folder)), relay_(std::move(relay)) {}
 
 bool Outbox::SendCode(const std::string& email, const std::string& userName, const std::string& code,
                       int validMinutes) const {
     const std::string id = Secrets::NewId();
-    const std::string message =
-        "From: Quilby service <no-reply@quilby.invalid>\r\n"
-        "To: <" +
-        email +
-        ">\r\n"
-        "Subject: Your Quilby log-in code\r\n"
-        "Date: " +
-        MailDate() +
-        "\r\n"
-        "Message-ID: <" +
-        id +
-        "@quilby.invalid>\r\n"
-        "MIME-Version: 1.0\r\n"
-        "Content-Type: text/plain; charset=utf-8\r\n"
-        "Content-Transfer-Encoding: 8bit\r\n"
-        "\r\n"
-        "Hello " +
-        userName +
-        ",\r\n"
-        "\r\n"
-        "your log-in code is " +
-        code +
-        ".\r\n"
-        "It is valid for " +
-        std::to_string(validMinutes) + " minutes.\r\n";
+    const std::string from = relay_ ? relay_->From() : "no-reply@quilby.invalid";
+    const std::string message = "From: Quilby service <" + from +
+                                ">\r\n"
+                                "To: <" +
+                                email +
+                                ">\r\n"
+                                "Subject: Your Quilby log-in code\r\n"
+                                "Date: " +
+                                MailDate() +
+                                "\r\n"
+                                "Message-ID: <" +
+                                id +
+                                "@quilby.invalid>\r\n"
+                                "MIME-Version: 1.0\r\n"
+                                "Content-Type: text/plain; charset=utf-8\r\n"
+                                "Content-Transfer-Encoding: 8bit\r\n"
+                                "\r\n"
+                                "Hello " +
+                                userName +
+                                ",\r\n"
+                                "\r\n"
+                                "your log-in code is " +
+                                code +
+                                ".\r\n"
+                                "It is valid for " +
+                                std::to_string(validMinutes) + " minutes.\r\n";
+    return relay_ ? relay_->Send(email, message) : Write(id, message);
+}
+
+bool Outbox::Write(const std::string& id, const std::string& message) const {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     const auto partial = folder_ / (id + ".part");

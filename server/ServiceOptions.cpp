@@ -38,7 +38,7 @@ std::variant<ServiceOptions, std::string> ServiceOptions::Parse(int argc, const 
             return options;
         }
         const bool takesValue = arg == "--data-dir" || arg == "--host" || arg == "--port" ||
-                                arg == "--threads" || arg == "--code-expiry";
+                                arg == "--threads" || arg == "--code-expiry" || arg == "--mail-config";
         if (!takesValue) {
             if (arg.starts_with("--")) return "unknown option " + arg;
             words.push_back(arg);
@@ -48,6 +48,8 @@ std::variant<ServiceOptions, std::string> ServiceOptions::Parse(int argc, const 
         const std::string value = argv[++i];
         if (arg == "--data-dir") {
             options.dataDir = value;
+        } else if (arg == "--mail-config") {
+            options.mailConfig = value;
         } else if (arg == "--host") {
             options.host = value;
         } else if (arg == "--port") {
@@ -79,6 +81,7 @@ std::string ServiceOptions::Usage() {
 
 Usage:
   quilby-service --data-dir DIR [--port N] [--host ADDR] [--threads N] [--code-expiry SECONDS]
+                 [--mail-config FILE]
       Serves the shop's service from DIR (database, packages, thumbnails). Listens on 127.0.0.1:8765
       unless --host and --port say otherwise; --port 0 takes a free port. The first line on standard
       output is "Listening on http://ADDR:PORT" and the port is written to DIR/port. --threads sets the
@@ -92,7 +95,10 @@ Usage:
 
 Running it for real: keep it on 127.0.0.1 and put a TLS proxy in front of it (the launcher refuses
 plain http:// for any host that is not a loopback address, since the token would travel in the clear).
-The outbox is a plain folder of RFC 5322 messages: hand them to your mail system from there.
+Mail goes through an SMTP server with --mail-config FILE, a JSON file that only you may read (mode 0600;
+the credentials never go on the command line):
+  {"url": "smtps://smtp.example.com:465", "username": "...", "password": "...", "from": "shop@example.com"}
+A "smtp://" URL must upgrade to TLS (STARTTLS). Without it, mail goes to DIR/outbox as RFC 5322 files.
 )";
 }
 

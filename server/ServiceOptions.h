@@ -17,6 +17,8 @@ struct ServiceOptions {
     int threads = 8;
     // How long an e-mailed code stays valid; tests set it to 0 to see an expired code at once.
     int codeExpirySeconds = 600;
+    // A JSON file with the SMTP server and its credentials; empty: mail goes to DIR/outbox.
+    std::filesystem::path mailConfig;
     std::string rankUser;
     int rank = 0;
 

@@ -4,6 +4,7 @@
 #include "server/AccountRoutes.h"
 #include "server/AnimationService.h"
 #include "server/Secrets.h"
+#include "server/SmtpRelay.h"
 
 using quilby::service::ServiceOptions;
 
@@ -42,8 +43,8 @@ int main(int argc, char** argv) {
         std::cout << ServiceOptions::Usage();
         return 0;
     }
-    if (!quilby::service::Secrets::Init()) {
-        std::cerr << "quilby-service: libsodium cannot start\n";
+    if (!quilby::service::Secrets::Init() || !quilby::service::SmtpRelay::Init()) {
+        std::cerr << "quilby-service: libsodium or libcurl cannot start\n";
         return 1;
     }
     try {

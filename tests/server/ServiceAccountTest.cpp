@@ -135,4 +135,28 @@ TEST(ServiceCommandLineTest, HelpSetRankAndRefusedForms) {
     EXPECT_EQ(run("--data-dir " + dir.Path().string() + " set-rank nobody MOD"), 1);
 }
 
+TEST(ServiceCommandLineTest, MailThroughAnSmtpServerNeedsAPrivateConfigAndFailsLoudly) {
+    testsupport::TempDir dir;
+    const auto config = dir / "mail.json";
+    // Port 1 on loopback: nothing listens there, so the relay refuses every mail.
+    std::ofstream(config) << R"({"url": "smtp://127.0.0.1:1", "username": "shop", "password": "secret",
+                                 "from": "shop@example.com"})";
+    std::filesystem::permissions(config,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const std::string command = std::string(QUILBY_SERVICE_BINARY) + " --data-dir " +
+                                (dir / "loose").string() + " --port 0 --mail-config " + config.string() +
+                                " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << "a config others may read is refused";
+
+    std::filesystem::permissions(config,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    testsupport::ServiceProcess service(dir / "data", {"--mail-config", config.string()});
+    auto client = service.Client();
+    const auto created = client.Post("/users/create", R"({"username": "ann", "email": "ann@example.com"})",
+                                     "application/json");
+    EXPECT_EQ(Status(created), 500) << "an unsent code is an error, not a success";
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "outbox"));
+}
+
 }  // namespace
