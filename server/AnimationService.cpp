@@ -1,0 +1,115 @@
+#include "server/AnimationService.h"
+
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "server/AccountRoutes.h"
+#include "server/AnimationRoutes.h"
+#include "server/MessageRoutes.h"
+#include "server/Reply.h"
+#include "server/ReviewRoutes.h"
+
+namespace quilby::service {
+namespace {
+
+std::filesystem::path PreparedFolder(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::optional<SmtpRelay> RelayOf(const ServiceOptions& options) {
+    if (options.mailConfig.empty()) return std::nullopt;
+    std::string error;
+    auto relay = SmtpRelay::FromConfig(options.mailConfig, error);
+    if (!relay) throw std::runtime_error(error);
+    return relay;
+}
+
+}  // namespace
+
+AnimationService::AnimationService(const ServiceOptions& options)
+    : options_(options),
+      database_(PreparedFolder(options.dataDir) / "service.sqlite"),
+      outbox_(options.dataDir / "outbox", RelayOf(options)),
+      context_{database_, outbox_, options.dataDir, options.codeExpirySeconds},
+      requestLog_(options.dataDir / "requests.log", std::ios::app) {
+    AddRoutes();
+}
+
+void AnimationService::LogRequest(const httplib::Request& request) {
+    std::lock_guard lock(logMutex_);
+    requestLog_ << request.method << ' ' << request.target << '\n' << std::flush;
+}
+
+void AnimationService::AddRoutes() {
+    server_.set_payload_max_length(kMaxBodyBytes);
+    server_.new_task_queue = [threads = options_.threads] { return new httplib::ThreadPool(threads); };
+    server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+        LogRequest(request);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server_.set_exception_handler(
+        [](const httplib::Request& request, httplib::Response& response, std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& caught) {
+                engine::Log::Error("Service: " + request.method + " " + request.path + ": " + caught.what());
+            } catch (...) {
+                engine::Log::Error("Service: " + request.method + " " + request.path + ": unknown error");
+            }
+            Reply::Error(response, 500, "internal error");
+        });
+    AccountRoutes::Add(server_, context_);
+    AnimationRoutes::Add(server_, context_);
+    ReviewRoutes::Add(server_, context_);
+    MessageRoutes::Add(server_, context_);
+}
+
+bool AnimationService::WritePortFile(int port) const {
+    const auto partial = options_.dataDir / "port.part";
+    {
+        std::ofstream out(partial, std::ios::trunc);
+        out << port << '\n';
+        if (!out.flush()) return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, options_.dataDir / "port", error);
+    return !error;
+}
+
+bool AnimationService::Run() {
+    // A port file left by an earlier run would send waiters to a port nobody listens on.
+    std::error_code ignored;
+    std::filesystem::remove(options_.dataDir / "port", ignored);
+    const int port = options_.port == 0
+                         ? server_.bind_to_any_port(options_.host)
+                         : (server_.bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    if (port <= 0) {
+        std::cerr << "quilby-service: cannot listen on " << options_.host << ":" << options_.port << "\n";
+        return false;
+    }
+    // The port file comes last: whoever waits for it finds the announcement already written.
+    std::cout << "Listening on http://" << options_.host << ":" << port << std::endl;
+    if (!WritePortFile(port)) {
+        std::cerr << "quilby-service: cannot write " << (options_.dataDir / "port") << "\n";
+        return false;
+    }
+    std::thread stopper([this] {
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGTERM);
+        sigaddset(&signals, SIGINT);
+        int received = 0;
+        sigwait(&signals, &received);
+        server_.stop();
+    });
+    const bool served = server_.listen_after_bind();
+    // A failed listen leaves the stopper waiting: send it the signal it waits for.
+    if (!served) pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    return served;
+}
+
+}  // namespace quilby::service
