@@ -88,19 +88,28 @@ const nlohmann::json* FindNode(const nlohmann::json& node, const std::string& na
     return nullptr;
 }
 
-TEST(HeadlessRunTest, TheLauncherStartsIntoTheHomeScreenAndShowsAPopupWhenAsked) {
-    testsupport::TempDir dir;
-    auto log = dir / "run.log";
-    auto tree = dir / "tree.json";
-    ASSERT_EQ(RunQuilby("--headless --run-for 1 --fixed-step 0.05 --popup popup.welcome --data-dir " +
+void ExpectNoErrorIn(const std::filesystem::path& log) {
+    std::ifstream in(log);
+    std::string line;
+    while (std::getline(in, line)) EXPECT_NE(line.rfind("[E]", 0), 0u) << line;
+}
+
+// Runs the launcher headless for a second with the flags and hands back the node tree it dumped; its log
+// must hold no error.
+nlohmann::json RunForASecond(const testsupport::TempDir& dir, const std::string& flags) {
+    const auto log = dir / "run.log";
+    const auto tree = dir / "tree.json";
+    EXPECT_EQ(RunQuilby("--headless --run-for 1 --fixed-step 0.05 " + flags + " --data-dir " +
                         (dir / "data").string() + " --log " + log.string() + " --dump-tree " + tree.string()),
               0);
-    std::ifstream logIn(log);
-    std::string line;
-    while (std::getline(logIn, line)) EXPECT_NE(line.rfind("[E]", 0), 0u) << line;
+    ExpectNoErrorIn(log);
+    std::ifstream in(tree);
+    return nlohmann::json::parse(in, nullptr, false);
+}
 
-    std::ifstream treeIn(tree);
-    auto dump = nlohmann::json::parse(treeIn);
+TEST(HeadlessRunTest, TheLauncherStartsIntoTheHomeScreenAndShowsAPopupWhenAsked) {
+    testsupport::TempDir dir;
+    const auto dump = RunForASecond(dir, "--popup popup.welcome");
     const auto* clock = FindNode(dump, "ClockBar");
     ASSERT_NE(clock, nullptr);
     EXPECT_TRUE((*clock)["active"].get<bool>());
@@ -124,9 +133,7 @@ TEST(HeadlessRunTest, TheGalleryRunsWithoutAnError) {
     ASSERT_EQ(RunQuilby("--headless --gallery --run-for 1 --fixed-step 0.05 --data-dir " +
                         (dir / "data").string() + " --log " + log.string() + " --screenshot " + png.string()),
               0);
-    std::ifstream in(log);
-    std::string line;
-    while (std::getline(in, line)) EXPECT_NE(line.rfind("[E]", 0), 0u) << line;
+    ExpectNoErrorIn(log);
     auto shot = engine::Texture::Load(png);
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->Width(), 1080);
@@ -135,17 +142,7 @@ TEST(HeadlessRunTest, TheGalleryRunsWithoutAnError) {
 // The preference list drawn over the launcher, translated, with its values read from the store.
 TEST(HeadlessRunTest, ThePreferenceListShowsOverTheLauncher) {
     testsupport::TempDir dir;
-    auto log = dir / "run.log";
-    auto tree = dir / "tree.json";
-    ASSERT_EQ(RunQuilby("--headless --preferences --run-for 1 --fixed-step 0.05 --data-dir " +
-                        (dir / "data").string() + " --log " + log.string() + " --dump-tree " + tree.string()),
-              0);
-    std::ifstream logIn(log);
-    std::string line;
-    while (std::getline(logIn, line)) EXPECT_NE(line.rfind("[E]", 0), 0u) << line;
-
-    std::ifstream treeIn(tree);
-    auto dump = nlohmann::json::parse(treeIn);
+    const auto dump = RunForASecond(dir, "--preferences");
     const auto* list = FindNode(dump, "PreferencesCanvas");
     ASSERT_NE(list, nullptr);
     const auto* pages = FindNode(*list, "NumberOfPages");
