@@ -153,7 +153,7 @@ void AddListRow(const std::shared_ptr<VectorOption>& list, size_t index, Node* r
             items[index] = value;
             list->setter(std::move(items));
         });
-    OptionsSpawner::SetupOption(std::move(item), rows);
+    OptionsSpawner::SetupOption(item, rows);
 }
 
 void RemoveLastRow(Node* rows) {
@@ -174,23 +174,23 @@ void OptionsSpawner::SetupOptions(HasOptions& options, Node* parent) {
     Relayout(Ref<Node>(parent));
 }
 
-Node* OptionsSpawner::SetupOption(std::shared_ptr<Option> option, Node* parent) {
+Node* OptionsSpawner::SetupOption(const std::shared_ptr<Option>& option, Node* parent) {
     if (!option) return nullptr;
     switch (option->type) {
         case OptionType::Int:
-            if (auto typed = As<int>(option)) return SummonOption_Int(std::move(typed), parent);
+            if (auto typed = As<int>(option)) return SummonOption_Int(typed, parent);
             break;
         case OptionType::Float:
-            if (auto typed = As<float>(option)) return SummonOption_Float(std::move(typed), parent);
+            if (auto typed = As<float>(option)) return SummonOption_Float(typed, parent);
             break;
         case OptionType::Vector2:
-            if (auto typed = As<glm::vec2>(option)) return SummonOption_Vector2(std::move(typed), parent);
+            if (auto typed = As<glm::vec2>(option)) return SummonOption_Vector2(typed, parent);
             break;
         case OptionType::Vector3:
-            if (auto typed = As<glm::vec3>(option)) return SummonOption_Vector3(std::move(typed), parent);
+            if (auto typed = As<glm::vec3>(option)) return SummonOption_Vector3(typed, parent);
             break;
         case OptionType::Color:
-            if (auto typed = As<glm::vec4>(option)) return SummonOption_Color(std::move(typed), parent);
+            if (auto typed = As<glm::vec4>(option)) return SummonOption_Color(typed, parent);
             break;
         case OptionType::Ease:
             if (auto typed = As<engine::Ease>(option)) return SummonOption_Enum(std::move(typed), parent);
@@ -199,23 +199,22 @@ Node* OptionsSpawner::SetupOption(std::shared_ptr<Option> option, Node* parent) 
             if (auto typed = As<engine::PathType>(option)) return SummonOption_Enum(std::move(typed), parent);
             break;
         case OptionType::Bool:
-            if (auto typed = As<bool>(option)) return SummonOption_Boolean(std::move(typed), parent);
+            if (auto typed = As<bool>(option)) return SummonOption_Boolean(typed, parent);
             break;
         case OptionType::String:
-            if (auto typed = As<std::string>(option)) return SummonOption_String(std::move(typed), parent);
+            if (auto typed = As<std::string>(option)) return SummonOption_String(typed, parent);
             break;
         case OptionType::RotationMode:
             if (auto typed = As<RotationMode>(option)) return SummonOption_Enum(std::move(typed), parent);
             break;
         case OptionType::Vector2List:
-            if (auto typed = As<std::vector<glm::vec2>>(option))
-                return SummonOption_List(std::move(typed), parent);
+            if (auto typed = As<std::vector<glm::vec2>>(option)) return SummonOption_List(typed, parent);
             break;
     }
     return nullptr;
 }
 
-Node* OptionsSpawner::SummonOption_Boolean(std::shared_ptr<OptionOf<bool>> option, Node* parent,
+Node* OptionsSpawner::SummonOption_Boolean(const std::shared_ptr<OptionOf<bool>>& option, Node* parent,
                                            const Node* templateNode) {
     Node* panel = SpawnTemplate(TemplateOr(templateNode, kBooleanTemplate), *option, parent);
     if (!panel) return nullptr;
@@ -230,7 +229,7 @@ Node* OptionsSpawner::SummonOption_Boolean(std::shared_ptr<OptionOf<bool>> optio
     return panel;
 }
 
-Node* OptionsSpawner::SummonOption_Int(std::shared_ptr<OptionOf<int>> option, Node* parent,
+Node* OptionsSpawner::SummonOption_Int(const std::shared_ptr<OptionOf<int>>& option, Node* parent,
                                        const Node* templateNode) {
     auto fields = std::make_shared<FieldList>();
     const std::array<std::string, 1> text{std::to_string(option->getter())};
@@ -244,7 +243,7 @@ Node* OptionsSpawner::SummonOption_Int(std::shared_ptr<OptionOf<int>> option, No
         TemplateOr(templateNode, kVectorTemplate));
 }
 
-Node* OptionsSpawner::SummonOption_Float(std::shared_ptr<OptionOf<float>> option, Node* parent,
+Node* OptionsSpawner::SummonOption_Float(const std::shared_ptr<OptionOf<float>>& option, Node* parent,
                                          const Node* templateNode) {
     auto fields = std::make_shared<FieldList>();
     const std::array<std::string, 1> text{FloatText(option->getter())};
@@ -256,7 +255,7 @@ Node* OptionsSpawner::SummonOption_Float(std::shared_ptr<OptionOf<float>> option
         TemplateOr(templateNode, kVectorTemplate));
 }
 
-Node* OptionsSpawner::SummonOption_Vector2(std::shared_ptr<OptionOf<glm::vec2>> option, Node* parent,
+Node* OptionsSpawner::SummonOption_Vector2(const std::shared_ptr<OptionOf<glm::vec2>>& option, Node* parent,
                                            const Node* templateNode) {
     auto fields = std::make_shared<FieldList>();
     const glm::vec2 value = option->getter();
@@ -269,7 +268,7 @@ Node* OptionsSpawner::SummonOption_Vector2(std::shared_ptr<OptionOf<glm::vec2>> 
         TemplateOr(templateNode, kVectorTemplate));
 }
 
-Node* OptionsSpawner::SummonOption_Vector3(std::shared_ptr<OptionOf<glm::vec3>> option, Node* parent,
+Node* OptionsSpawner::SummonOption_Vector3(const std::shared_ptr<OptionOf<glm::vec3>>& option, Node* parent,
                                            const Node* templateNode) {
     auto fields = std::make_shared<FieldList>();
     const glm::vec3 value = option->getter();
@@ -282,7 +281,7 @@ Node* OptionsSpawner::SummonOption_Vector3(std::shared_ptr<OptionOf<glm::vec3>> 
         TemplateOr(templateNode, kVectorTemplate));
 }
 
-Node* OptionsSpawner::SummonOption_String(std::shared_ptr<OptionOf<std::string>> option, Node* parent,
+Node* OptionsSpawner::SummonOption_String(const std::shared_ptr<OptionOf<std::string>>& option, Node* parent,
                                           const Node* templateNode) {
     Node* panel = SpawnTemplate(TemplateOr(templateNode, kStringTemplate), *option, parent);
     InputField* field = panel ? FirstField(panel) : nullptr;
@@ -294,7 +293,7 @@ Node* OptionsSpawner::SummonOption_String(std::shared_ptr<OptionOf<std::string>>
     return panel;
 }
 
-Node* OptionsSpawner::SummonOption_Color(std::shared_ptr<OptionOf<glm::vec4>> option, Node* parent,
+Node* OptionsSpawner::SummonOption_Color(const std::shared_ptr<OptionOf<glm::vec4>>& option, Node* parent,
                                          const Node* templateNode) {
     Node* panel = SpawnTemplate(TemplateOr(templateNode, kColorTemplate), *option, parent);
     if (!panel) return nullptr;
@@ -330,7 +329,7 @@ template Node* OptionsSpawner::SummonOption_Enum<engine::PathType>(
 template Node* OptionsSpawner::SummonOption_Enum<RotationMode>(std::shared_ptr<OptionOf<RotationMode>>, Node*,
                                                                const Node*);
 
-Node* OptionsSpawner::SummonOption_List(std::shared_ptr<OptionOf<std::vector<glm::vec2>>> option,
+Node* OptionsSpawner::SummonOption_List(const std::shared_ptr<OptionOf<std::vector<glm::vec2>>>& option,
                                         Node* parent, Node* root, const Node* templateNode) {
     Node* panel = SpawnTemplate(TemplateOr(templateNode, kFoldoutTemplate), *option, parent);
     Node* foldout = panel ? panel->Find("Foldout") : nullptr;
@@ -382,7 +381,7 @@ Node* OptionsSpawner::SummonOption_List(std::shared_ptr<OptionOf<std::vector<glm
 
 Node* OptionsSpawner::HandleVectorSpawn(const Option& option, std::span<const std::string> values,
                                         InputField::ContentType content, Node* parent, FieldList& fields,
-                                        std::function<void()> onChange, const Node* templateNode) {
+                                        const std::function<void()>& onChange, const Node* templateNode) {
     Node* panel = SpawnTemplate(templateNode, option, parent);
     InputField* first = panel ? FirstField(panel) : nullptr;
     if (!first) return panel;

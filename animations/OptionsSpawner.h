@@ -41,26 +41,27 @@ public:
     // A control for every option of options, in list order, under parent.
     static void SetupOptions(HasOptions& options, engine::Node* parent);
     // The control for the option's value type under parent, or null for a type without one.
-    static engine::Node* SetupOption(std::shared_ptr<Option> option, engine::Node* parent);
+    static engine::Node* SetupOption(const std::shared_ptr<Option>& option, engine::Node* parent);
 
     // One control each, returning its panel (null, logged, when the template is missing). A null template
     // means the editor's template for that kind of control.
-    static engine::Node* SummonOption_Boolean(std::shared_ptr<OptionOf<bool>> option, engine::Node* parent,
+    static engine::Node* SummonOption_Boolean(const std::shared_ptr<OptionOf<bool>>& option,
+                                              engine::Node* parent,
                                               const engine::Node* templateNode = nullptr);
-    static engine::Node* SummonOption_Int(std::shared_ptr<OptionOf<int>> option, engine::Node* parent,
+    static engine::Node* SummonOption_Int(const std::shared_ptr<OptionOf<int>>& option, engine::Node* parent,
                                           const engine::Node* templateNode = nullptr);
-    static engine::Node* SummonOption_Float(std::shared_ptr<OptionOf<float>> option, engine::Node* parent,
-                                            const engine::Node* templateNode = nullptr);
-    static engine::Node* SummonOption_String(std::shared_ptr<OptionOf<std::string>> option,
+    static engine::Node* SummonOption_Float(const std::shared_ptr<OptionOf<float>>& option,
+                                            engine::Node* parent, const engine::Node* templateNode = nullptr);
+    static engine::Node* SummonOption_String(const std::shared_ptr<OptionOf<std::string>>& option,
                                              engine::Node* parent,
                                              const engine::Node* templateNode = nullptr);
     // The swatch shows the colour; it opens nothing until the editor's colour picker exists.
-    static engine::Node* SummonOption_Color(std::shared_ptr<OptionOf<glm::vec4>> option, engine::Node* parent,
-                                            const engine::Node* templateNode = nullptr);
-    static engine::Node* SummonOption_Vector2(std::shared_ptr<OptionOf<glm::vec2>> option,
+    static engine::Node* SummonOption_Color(const std::shared_ptr<OptionOf<glm::vec4>>& option,
+                                            engine::Node* parent, const engine::Node* templateNode = nullptr);
+    static engine::Node* SummonOption_Vector2(const std::shared_ptr<OptionOf<glm::vec2>>& option,
                                               engine::Node* parent,
                                               const engine::Node* templateNode = nullptr);
-    static engine::Node* SummonOption_Vector3(std::shared_ptr<OptionOf<glm::vec3>> option,
+    static engine::Node* SummonOption_Vector3(const std::shared_ptr<OptionOf<glm::vec3>>& option,
                                               engine::Node* parent,
                                               const engine::Node* templateNode = nullptr);
     // A drop-down of the enumeration's member names in value order (Ease, PathType and RotationMode).
@@ -69,7 +70,7 @@ public:
                                            const engine::Node* templateNode = nullptr);
     // A foldable list of 2-vector rows with add and remove buttons. root is the rectangle laid out again
     // when rows come and go (parent when null).
-    static engine::Node* SummonOption_List(std::shared_ptr<OptionOf<std::vector<glm::vec2>>> option,
+    static engine::Node* SummonOption_List(const std::shared_ptr<OptionOf<std::vector<glm::vec2>>>& option,
                                            engine::Node* parent, engine::Node* root = nullptr,
                                            const engine::Node* templateNode = nullptr);
 
@@ -79,7 +80,8 @@ public:
     static engine::Node* HandleVectorSpawn(const Option& option, std::span<const std::string> values,
                                            engine::InputField::ContentType content, engine::Node* parent,
                                            std::vector<engine::Ref<engine::InputField>>& fields,
-                                           std::function<void()> onChange, const engine::Node* templateNode);
+                                           const std::function<void()>& onChange,
+                                           const engine::Node* templateNode);
 
     // A copy of the template under parent, named with the translated title and showing it in
     // "TitleHolder/Title". With a description, tapping "TitleHolder" shows it in a popup; without one the

@@ -17,6 +17,7 @@ using WideJson = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::s
                                       std::uint64_t, long double>;
 
 // Builds the stored JSON from the reading events, each decimal rounded from its own digits.
+// NOLINTNEXTLINE(bugprone-exception-escape): a null value is made without throwing; the throw is unreachable
 class StoredJsonBuilder {
 public:
     StoredJson TakeResult() { return std::move(root_); }

@@ -116,7 +116,7 @@ MediaCheck::Verdict MediaCheck::DecodeVideo(const std::string& entry) {
         if (!unpacked || !out.flush()) return Refused(Why(log, "it cannot be unpacked"));
     }
     const auto started = std::chrono::steady_clock::now();
-    const Verdict verdict = FirstPicture(file, std::min(kFirstPicturePatience, videoPatienceLeft_));
+    Verdict verdict = FirstPicture(file, std::min(kFirstPicturePatience, videoPatienceLeft_));
     videoPatienceLeft_ -=
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     std::error_code ignored;

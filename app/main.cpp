@@ -107,9 +107,8 @@ int main(int argc, char** argv) {
     } else if (previewing) {
         if (!quilby::MainScene::Build(engine.GetScene(), quilby::MainScene::kPreviewLayout)) return 1;
         if (int refused = preview.Open(line->previewPackage, std::cerr)) return refused;
-    } else if (!quilby::MainScene::Build(engine.GetScene())) {
-        return 1;
-    } else if (line->preferences && !quilby::PreferencesScreen::Build(engine.GetScene())) {
+    } else if (!quilby::MainScene::Build(engine.GetScene()) ||
+               (line->preferences && !quilby::PreferencesScreen::Build(engine.GetScene()))) {
         return 1;
     }
     if (!line->popup.empty()) {

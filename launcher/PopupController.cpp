@@ -71,7 +71,7 @@ Node* PopupController::CurrentPopup() const {
     return currentPopup_.Get();
 }
 
-Node* PopupController::ShowPopup(std::string id, PopupOptions options) {
+Node* PopupController::ShowPopup(const std::string& id, PopupOptions options) {
     PopupController* controller = Instance("ShowPopup");
     return controller ? controller->Show(id, std::move(options)) : nullptr;
 }

@@ -64,7 +64,7 @@ public:
 
     // The popup of the translated id, shown as the options say. Null when there is no controller or the
     // template is missing.
-    static engine::Node* ShowPopup(std::string id, PopupOptions options = {});
+    static engine::Node* ShowPopup(const std::string& id, PopupOptions options = {});
 
     // Slides the current popup out, or hides the blocker at once.
     static void ClosePopup();

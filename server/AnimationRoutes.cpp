@@ -170,7 +170,8 @@ std::vector<UploadPart> ReadParts(ServiceContext& context, const httplib::Reques
         if (!request.has_file(prefix + "File")) continue;
         const auto thumbnail = request.get_file_value(prefix + "Thumbnail").content;
         if (!request.has_file(prefix + "Thumbnail") || !IsPng(thumbnail)) {
-            Reply::Error(response, 400, prefix + "File needs a PNG " + prefix + "Thumbnail");
+            Reply::Error(response, 400,
+                         std::string(prefix).append("File needs a PNG ").append(prefix).append("Thumbnail"));
             return {};
         }
         const std::string& bytes = request.get_file_value(prefix + "File").content;
@@ -186,7 +187,7 @@ std::vector<UploadPart> ReadParts(ServiceContext& context, const httplib::Reques
         std::string error;
         auto package = UploadedPackage::Check(path, type, error);
         if (!package) {
-            Reply::Error(response, 409, prefix + "File: " + error);
+            Reply::Error(response, 409, std::string(prefix).append("File: ").append(error));
             return {};
         }
         parts.push_back({type, path, thumbnail, *package});
@@ -366,7 +367,7 @@ void Search(ServiceContext& context, const httplib::Request& request, httplib::R
     const std::int64_t pages = (total + AnimationRoutes::kPageSize - 1) / AnimationRoutes::kPageSize;
     if (total == 0 || query->page > pages) return Reply::Error(response, 404, "nothing matches");
     parameters.emplace_back(std::int64_t{AnimationRoutes::kPageSize});
-    parameters.emplace_back(std::int64_t{(query->page - 1) * AnimationRoutes::kPageSize});
+    parameters.emplace_back(std::int64_t{query->page - 1} * AnimationRoutes::kPageSize);
     const auto rows =
         context.database.Query(std::string(kRecordColumns) + where + order + " LIMIT ? OFFSET ?", parameters);
     nlohmann::json animations = nlohmann::json::array();

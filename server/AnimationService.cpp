@@ -1,5 +1,12 @@
 #include "server/AnimationService.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <thread>
@@ -53,7 +60,7 @@ void AnimationService::AddRoutes() {
     server_.set_exception_handler(
         [](const httplib::Request& request, httplib::Response& response, std::exception_ptr error) {
             try {
-                std::rethrow_exception(error);
+                std::rethrow_exception(std::move(error));
             } catch (const std::exception& caught) {
                 engine::Log::Error("Service: " + request.method + " " + request.path + ": " + caught.what());
             } catch (...) {
@@ -96,19 +103,30 @@ bool AnimationService::Run() {
         std::cerr << "quilby-service: cannot write " << (options_.dataDir / "port") << "\n";
         return false;
     }
-    std::thread stopper([this] {
-        sigset_t signals;
-        sigemptyset(&signals);
-        sigaddset(&signals, SIGTERM);
-        sigaddset(&signals, SIGINT);
-        int received = 0;
-        sigwait(&signals, &received);
+    // The stop signals are blocked in every thread, so they wait in a descriptor. Closing the wake pipe
+    // ends the wait once the listen is over, even when it failed.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    const int stopSignals = signalfd(-1, &signals, SFD_CLOEXEC);
+    std::array<int, 2> wake{-1, -1};
+    if (stopSignals < 0 || pipe2(wake.data(), O_CLOEXEC) != 0) {
+        std::cerr << "quilby-service: cannot wait for the stop signals\n";
+        if (stopSignals >= 0) close(stopSignals);
+        return false;
+    }
+    std::thread stopper([this, stopSignals, wakeRead = wake[0]] {
+        std::array<pollfd, 2> waits{{{stopSignals, POLLIN, 0}, {wakeRead, POLLIN, 0}}};
+        while (poll(waits.data(), waits.size(), -1) < 0 && errno == EINTR) {
+        }
         server_.stop();
     });
     const bool served = server_.listen_after_bind();
-    // A failed listen leaves the stopper waiting: send it the signal it waits for.
-    if (!served) pthread_kill(stopper.native_handle(), SIGTERM);
+    close(wake[1]);
     stopper.join();
+    close(wake[0]);
+    close(stopSignals);
     return served;
 }
 

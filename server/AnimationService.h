@@ -16,7 +16,7 @@ namespace quilby::service {
 // a clean stop on SIGTERM or SIGINT.
 class AnimationService {
 public:
-    static constexpr std::size_t kMaxBodyBytes = 20 * 1024 * 1024;
+    static constexpr std::size_t kMaxBodyBytes = std::size_t{20} * 1024 * 1024;
 
     // Throws DatabaseError when the data folder's store cannot be opened.
     explicit AnimationService(const ServiceOptions& options);

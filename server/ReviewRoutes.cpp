@@ -36,7 +36,7 @@ void SendPage(ServiceContext& context, httplib::Response& response, const std::s
     const std::int64_t total = Database::Integer(count[0][0]);
     if (total == 0 && emptyIs404) return Reply::Error(response, 404, "no reviews");
     parameters.emplace_back(std::int64_t{ReviewRoutes::kPageSize});
-    parameters.emplace_back(std::int64_t{(*page - 1) * ReviewRoutes::kPageSize});
+    parameters.emplace_back(std::int64_t{*page - 1} * ReviewRoutes::kPageSize);
     const auto rows = context.database.Query(
         std::string(kReviewColumns) + where + " ORDER BY r.created_order DESC, r.rowid DESC LIMIT ? OFFSET ?",
         parameters);

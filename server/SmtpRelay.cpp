@@ -3,7 +3,7 @@
 #include <curl/curl.h>
 #include <sys/stat.h>
 
-#include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -20,7 +20,7 @@ struct Upload {
 std::size_t ReadMessage(char* buffer, std::size_t size, std::size_t count, void* user) {
     auto* upload = static_cast<Upload*>(user);
     const std::size_t chunk = std::min(size * count, upload->text.size() - upload->sent);
-    std::memcpy(buffer, upload->text.data() + upload->sent, chunk);
+    std::copy_n(upload->text.data() + upload->sent, chunk, buffer);
     upload->sent += chunk;
     return chunk;
 }

@@ -33,21 +33,21 @@ int SetRank(const ServiceOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto parsed = ServiceOptions::Parse(argc, argv);
-    if (const auto* error = std::get_if<std::string>(&parsed)) {
-        std::cerr << "quilby-service: " << *error << "\n\n" << ServiceOptions::Usage();
-        return 2;
-    }
-    const auto& options = std::get<ServiceOptions>(parsed);
-    if (options.command == ServiceOptions::Command::Help) {
-        std::cout << ServiceOptions::Usage();
-        return 0;
-    }
-    if (!quilby::service::Secrets::Init() || !quilby::service::SmtpRelay::Init()) {
-        std::cerr << "quilby-service: libsodium or libcurl cannot start\n";
-        return 1;
-    }
     try {
+        const auto parsed = ServiceOptions::Parse(argc, argv);
+        if (const auto* error = std::get_if<std::string>(&parsed)) {
+            std::cerr << "quilby-service: " << *error << "\n\n" << ServiceOptions::Usage();
+            return 2;
+        }
+        const auto& options = std::get<ServiceOptions>(parsed);
+        if (options.command == ServiceOptions::Command::Help) {
+            std::cout << ServiceOptions::Usage();
+            return 0;
+        }
+        if (!quilby::service::Secrets::Init() || !quilby::service::SmtpRelay::Init()) {
+            std::cerr << "quilby-service: libsodium or libcurl cannot start\n";
+            return 1;
+        }
         if (options.command == ServiceOptions::Command::SetRank) return SetRank(options);
         BlockStopSignals();
         quilby::service::AnimationService service(options);

@@ -32,7 +32,7 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 }  // namespace
 
 void PackageExport::Export(const ChannelAnimation& animation, const std::string& chosenPath,
-                           std::function<void()> done) {
+                           const std::function<void()>& done) {
     const fs::path source = SaveManager::GetZipPath(animation);
     fs::path folder = fs::path(chosenPath).parent_path();
     if (folder.empty()) folder = ".";

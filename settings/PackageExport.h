@@ -16,7 +16,7 @@ public:
 
     // done runs once the package is there; a failure is logged and shown instead.
     static void Export(const ChannelAnimation& animation, const std::string& chosenPath,
-                       std::function<void()> done);
+                       const std::function<void()>& done);
 };
 
 }  // namespace quilby

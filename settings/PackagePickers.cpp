@@ -15,30 +15,30 @@ std::vector<engine::FileFilter> PackageFilter(const char* name) {
 }  // namespace
 
 // A phone picks from its own storage; a desktop shows the in-app open dialog.
-void PackagePickers::ChooseImport(Answer answer) {
+void PackagePickers::ChooseImport(const Answer& answer) {
     if (engine::Platform::IsPhone()) {
         const bool asked = engine::PhoneBridge::Current().PickFile(
-            {kImportTitle, {"application/zip"}}, [answer](std::optional<std::string> path) {
+            {kImportTitle, {"application/zip"}}, [answer](const std::optional<std::string>& path) {
                 if (answer) answer(path ? std::optional<std::filesystem::path>(*path) : std::nullopt);
             });
         if (!asked && answer) answer(std::nullopt);
         return;
     }
     engine::FileDialogs::Open(kImportTitle, PackageFilter(kImportFilterName),
-                              [answer](std::optional<std::filesystem::path> path) {
+                              [answer](const std::optional<std::filesystem::path>& path) {
                                   if (answer) answer(path);
                               });
 }
 
 // The save dialog proposes the package's own file name. A phone has no export of a file yet.
-void PackagePickers::ChooseExport(const std::string& proposedName, Answer answer) {
+void PackagePickers::ChooseExport(const std::string& proposedName, const Answer& answer) {
     if (engine::Platform::IsPhone()) {
         engine::Log::Warning(std::string("\"") + kExportTitle + "\" is not available on a phone yet");
         if (answer) answer(std::nullopt);
         return;
     }
     engine::FileDialogs::Save(kExportTitle, proposedName, PackageFilter(kExportFilterName),
-                              [answer](std::optional<std::filesystem::path> path) {
+                              [answer](const std::optional<std::filesystem::path>& path) {
                                   if (answer) answer(path);
                               });
 }

@@ -20,8 +20,8 @@ public:
 
     using Answer = std::function<void(const std::optional<std::filesystem::path>& chosen)>;
 
-    static void ChooseImport(Answer answer);
-    static void ChooseExport(const std::string& proposedName, Answer answer);
+    static void ChooseImport(const Answer& answer);
+    static void ChooseExport(const std::string& proposedName, const Answer& answer);
 };
 
 }  // namespace quilby

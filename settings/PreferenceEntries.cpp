@@ -90,7 +90,7 @@ std::string Shown(float value) {
 template <class T>
 Node* SpawnNumber(Node* holder, const std::string& title, const std::string& description,
                   const std::string& key, T defaultValue, T min, T max,
-                  PreferenceEntries::Callback callback) {
+                  const PreferenceEntries::Callback& callback) {
     Node* entry = MakeEntry(holder, "NumberEntry", key, title);
     if (!entry) return nullptr;
     ShowDescriptionOnTap(entry, description);
@@ -147,7 +147,7 @@ bool PreferenceEntries::ParseNumber(const std::string& text, int& value) {
 }
 
 Node* PreferenceEntries::SpawnBool(Node* holder, const std::string& title, const std::string& description,
-                                   const std::string& key, int defaultValue, Callback callback) {
+                                   const std::string& key, int defaultValue, const Callback& callback) {
     Node* entry = MakeEntry(holder, "BoolEntry", key, title);
     if (!entry) return nullptr;
     ShowDescriptionOnTap(entry, description);
@@ -167,19 +167,20 @@ Node* PreferenceEntries::SpawnBool(Node* holder, const std::string& title, const
 
 Node* PreferenceEntries::SpawnInt(Node* holder, const std::string& title, const std::string& description,
                                   const std::string& key, int defaultValue, int min, int max,
-                                  Callback callback) {
-    return SpawnNumber(holder, title, description, key, defaultValue, min, max, std::move(callback));
+                                  const Callback& callback) {
+    return SpawnNumber(holder, title, description, key, defaultValue, min, max, callback);
 }
 
 Node* PreferenceEntries::SpawnFloat(Node* holder, const std::string& title, const std::string& description,
                                     const std::string& key, float defaultValue, float min, float max,
-                                    Callback callback) {
-    return SpawnNumber(holder, title, description, key, defaultValue, min, max, std::move(callback));
+                                    const Callback& callback) {
+    return SpawnNumber(holder, title, description, key, defaultValue, min, max, callback);
 }
 
 Node* PreferenceEntries::SpawnFloatSlider(Node* holder, const std::string& title,
                                           const std::string& description, const std::string& key,
-                                          float defaultValue, float min, float max, Callback callback) {
+                                          float defaultValue, float min, float max,
+                                          const Callback& callback) {
     Node* entry = MakeEntry(holder, "SliderEntry", key, title);
     if (!entry) return nullptr;
     ShowDescriptionOnTap(entry, description);
@@ -198,7 +199,7 @@ Node* PreferenceEntries::SpawnFloatSlider(Node* holder, const std::string& title
     return entry;
 }
 
-Node* PreferenceEntries::SpawnLanguage(Node* holder, Callback onChanged) {
+Node* PreferenceEntries::SpawnLanguage(Node* holder, const Callback& onChanged) {
     Node* entry =
         MakeEntry(holder, "LanguageEntry", TextController::kLanguageKey, "preferences.language.title");
     if (!entry) return nullptr;
@@ -219,7 +220,7 @@ Node* PreferenceEntries::SpawnLanguage(Node* holder, Callback onChanged) {
     engine::Ref<engine::Dropdown> dropdownRef(dropdown);
     dropdown->onValueChanged.AddListener([=](int chosen) {
         if (chosen == *earlier || chosen < 0 || chosen >= static_cast<int>(names.size())) return;
-        const std::string name = names[static_cast<std::size_t>(chosen)];
+        const std::string& name = names[static_cast<std::size_t>(chosen)];
         PopupController::ShowPopup("popup.changelanguage",
                                    {.replacements = {name},
                                     .onYes =
@@ -240,7 +241,7 @@ Node* PreferenceEntries::SpawnLanguage(Node* holder, Callback onChanged) {
 }
 
 Node* PreferenceEntries::SpawnPlain(Node* holder, const std::string& name, const std::string& title,
-                                    Callback callback) {
+                                    const Callback& callback) {
     Node* entry = MakeEntry(holder, "PlainEntry", name, title);
     if (!entry) return nullptr;
     if (auto* card = entry->GetComponent<engine::Button>())

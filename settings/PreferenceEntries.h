@@ -21,23 +21,23 @@ public:
     // On when the stored integer is greater than 0; a tap on the switch flips it and saves.
     static engine::Node* SpawnBool(engine::Node* holder, const std::string& title,
                                    const std::string& description, const std::string& key, int defaultValue,
-                                   Callback callback);
+                                   const Callback& callback);
     // A whole number kept within min and max when editing ends; text that is no number stores the default.
     static engine::Node* SpawnInt(engine::Node* holder, const std::string& title,
                                   const std::string& description, const std::string& key, int defaultValue,
-                                  int min, int max, Callback callback);
+                                  int min, int max, const Callback& callback);
     static engine::Node* SpawnFloat(engine::Node* holder, const std::string& title,
                                     const std::string& description, const std::string& key,
-                                    float defaultValue, float min, float max, Callback callback);
+                                    float defaultValue, float min, float max, const Callback& callback);
     // Every move of the slider stores its value, without saving, and runs the callback.
     static engine::Node* SpawnFloatSlider(engine::Node* holder, const std::string& title,
                                           const std::string& description, const std::string& key,
-                                          float defaultValue, float min, float max, Callback callback);
+                                          float defaultValue, float min, float max, const Callback& callback);
     // The languages of the language files; picking one asks first, and onChanged runs after a yes.
-    static engine::Node* SpawnLanguage(engine::Node* holder, Callback onChanged);
+    static engine::Node* SpawnLanguage(engine::Node* holder, const Callback& onChanged);
     // The title alone; a tap runs the callback.
     static engine::Node* SpawnPlain(engine::Node* holder, const std::string& name, const std::string& title,
-                                    Callback callback);
+                                    const Callback& callback);
     // Empty room in the list, named "Void_" and its height.
     static engine::Node* SpawnVoid(engine::Node* holder, float height);
 

@@ -36,6 +36,7 @@ std::unique_ptr<PhoneBridge> PhoneBridge::Install(std::unique_ptr<PhoneBridge> b
     return bridge;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): by value, as a phone's picker keeps it
 bool PhoneBridge::PickFile(const PickRequest& request, PickDone) {
     Log::Error("No file picker on this platform for \"" + request.title + "\"");
     return false;

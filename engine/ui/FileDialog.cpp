@@ -171,8 +171,8 @@ bool IsPlainFileName(const std::string& name) {
 
 }  // namespace
 
-FileDialog* FileDialog::Create(Node* parent, FileDialogs::Mode mode, std::string title,
-                               std::string suggestedName, std::vector<FileFilter> filters,
+FileDialog* FileDialog::Create(Node* parent, FileDialogs::Mode mode, const std::string& title,
+                               const std::string& suggestedName, std::vector<FileFilter> filters,
                                FileDialogs::Done done) {
     Node* node = MakeNode(parent, "FileDialog");
     // Built inactive, so that the widgets wake up in their own colours instead of fading in from white.
@@ -462,10 +462,9 @@ void FileDialog::SubmitPath(const std::string& typed) {
     std::error_code error;
     if (fs::is_directory(path, error)) {
         Navigate(path);
-    } else if (mode_ == FileDialogs::Mode::Open && fs::is_regular_file(path, error)) {
-        Finish(path);
-    } else if (mode_ == FileDialogs::Mode::Save && IsPlainFileName(path.filename().string()) &&
-               fs::is_directory(path.parent_path(), error)) {
+    } else if ((mode_ == FileDialogs::Mode::Open && fs::is_regular_file(path, error)) ||
+               (mode_ == FileDialogs::Mode::Save && IsPlainFileName(path.filename().string()) &&
+                fs::is_directory(path.parent_path(), error))) {
         Finish(path);
     } else {
         SetStatus("No such folder or file: " + path.string());

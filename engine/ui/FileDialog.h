@@ -39,8 +39,8 @@ public:
     };
 
     // Builds the dialog under parent and shows the start folder.
-    static FileDialog* Create(Node* parent, FileDialogs::Mode mode, std::string title,
-                              std::string suggestedName, std::vector<FileFilter> filters,
+    static FileDialog* Create(Node* parent, FileDialogs::Mode mode, const std::string& title,
+                              const std::string& suggestedName, std::vector<FileFilter> filters,
                               FileDialogs::Done done);
 
     const std::filesystem::path& Folder() const { return folder_; }

@@ -23,13 +23,13 @@ std::filesystem::path WorkingFolder() {
 
 }  // namespace
 
-void FileDialogs::Open(std::string title, std::vector<FileFilter> filters, Done done) {
-    Show(Mode::Open, std::move(title), {}, std::move(filters), std::move(done));
+void FileDialogs::Open(const std::string& title, std::vector<FileFilter> filters, Done done) {
+    Show(Mode::Open, title, {}, std::move(filters), std::move(done));
 }
 
-void FileDialogs::Save(std::string title, std::string suggestedName, std::vector<FileFilter> filters,
-                       Done done) {
-    Show(Mode::Save, std::move(title), std::move(suggestedName), std::move(filters), std::move(done));
+void FileDialogs::Save(const std::string& title, const std::string& suggestedName,
+                       std::vector<FileFilter> filters, Done done) {
+    Show(Mode::Save, title, suggestedName, std::move(filters), std::move(done));
 }
 
 bool FileDialogs::IsShowing() {
@@ -37,13 +37,13 @@ bool FileDialogs::IsShowing() {
     return dialog && !dialog->IsDestroyed();
 }
 
-void FileDialogs::Show(Mode mode, std::string title, std::string suggestedName,
+void FileDialogs::Show(Mode mode, const std::string& title, const std::string& suggestedName,
                        std::vector<FileFilter> filters, Done done) {
     if (IsShowing()) return Refuse("another file dialog is showing", std::move(done));
     Scene* scene = Scene::Current();
     if (!scene) return Refuse("there is no scene to show it in", std::move(done));
-    g_showing = FileDialog::Create(scene->Root(), mode, std::move(title), std::move(suggestedName),
-                                   std::move(filters), std::move(done));
+    g_showing =
+        FileDialog::Create(scene->Root(), mode, title, suggestedName, std::move(filters), std::move(done));
 }
 
 void FileDialogs::Refuse(const std::string& why, Done done) {

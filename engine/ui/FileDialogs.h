@@ -28,11 +28,11 @@ public:
     enum class Mode { Open, Save };
 
     // One existing file of the filters' kinds (every file when there are none).
-    static void Open(std::string title, std::vector<FileFilter> filters, Done done);
+    static void Open(const std::string& title, std::vector<FileFilter> filters, Done done);
     // A folder and a typed file name, suggestedName at first; done gets the folder joined with the name.
     // A name without an extension takes the first one of the chosen filter.
-    static void Save(std::string title, std::string suggestedName, std::vector<FileFilter> filters,
-                     Done done);
+    static void Save(const std::string& title, const std::string& suggestedName,
+                     std::vector<FileFilter> filters, Done done);
     static bool IsShowing();
 
     // Where the next dialog starts: the folder of the last choice, at first the working folder.
@@ -47,8 +47,8 @@ public:
     static void Reset();
 
 private:
-    static void Show(Mode mode, std::string title, std::string suggestedName, std::vector<FileFilter> filters,
-                     Done done);
+    static void Show(Mode mode, const std::string& title, const std::string& suggestedName,
+                     std::vector<FileFilter> filters, Done done);
     // Answers later with a cancel, for a request that cannot show.
     static void Refuse(const std::string& why, Done done);
 

@@ -67,7 +67,7 @@ protected:
     // Taps the field (which selects its text), empties it with the command to select all and a backspace,
     // and types each piece in turn.
     void Retype(const std::string& field, const std::vector<std::string>& pieces,
-                std::function<void()> after = {}) {
+                const std::function<void()>& after = {}) {
         TapNode(Part(field));
         engine::Input::InjectKey(SDLK_LCTRL, true);
         Press(SDLK_a);

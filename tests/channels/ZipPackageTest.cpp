@@ -323,8 +323,8 @@ TEST_F(ZipPackageTest, ReadEntryIsBoundedAndFailsOnBrokenPackages) {
 // An entry that claims fewer bytes than it holds gets no byte past its claim, whatever the package's
 // bound, so a lying entry costs nothing at every start.
 TEST_F(ZipPackageTest, AnEntryIsCutAtTheFirstBytePastTheSizeItClaims) {
-    const auto package =
-        Package("liar.zip", {{"animation.json", kAnimationJson}, {"big.bin", std::string(256 * 1024, 'x')}});
+    const auto package = Package("liar.zip", {{"animation.json", kAnimationJson},
+                                              {"big.bin", std::string(std::size_t{256} * 1024, 'x')}});
     ZipFiles::ClaimSize(package, "big.bin", 1000);
     auto archive = ZipReader::Open(package, {});
     ASSERT_TRUE(archive);

@@ -226,7 +226,8 @@ TEST_F(ServiceAnimationTest, BadInputIsRefusedAndChangesNothing) {
     EXPECT_EQ(broken("{\"username\": \"x\"}"), 400);
     EXPECT_EQ(broken("{\"username\": 5, \"email\": \"x@y\"}"), 400);
     EXPECT_EQ(Status(PostJson("/reviews/create", {{"animationId", id}, {"rating", 3}}, ann.Headers())), 400);
-    EXPECT_EQ(Status(client_.Post("/users/create", std::string(21 * 1024 * 1024, ' '), "application/json")),
+    EXPECT_EQ(Status(client_.Post("/users/create", std::string(std::size_t{21} * 1024 * 1024, ' '),
+                                  "application/json")),
               413);
 
     for (const std::string& path : std::vector<std::string>{

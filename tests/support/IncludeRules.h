@@ -75,9 +75,12 @@ public:
         std::vector<std::string> problems;
         for (const auto& [folder, allowed] : allowed_) {
             for (const auto& entry : allowed) {
-                if (Targets(entry).empty()) problems.push_back(folder + ": " + entry + " names no folder");
+                if (Targets(entry).empty())
+                    problems.push_back(
+                        std::string(folder).append(": ").append(entry).append(" names no folder"));
                 if (IsEngine(folder) && !IsEngine(entry))
-                    problems.push_back(folder + ": the engine may not include " + entry);
+                    problems.push_back(
+                        std::string(folder).append(": the engine may not include ").append(entry));
                 if (folder != "app" && Covers(entry, "app"))
                     problems.push_back(folder + ": only app/ may include app/");
             }
@@ -173,11 +176,18 @@ private:
             const std::string to = FolderOf(included);
             const std::string where = file + ":" + std::to_string(number) + ": ";
             if (to.empty())
-                problems.push_back(where + "includes \"" + included +
-                                   "\", which is in no folder of the layer rules");
+                problems.push_back(std::string(where)
+                                       .append("includes \"")
+                                       .append(included)
+                                       .append("\", which is in no folder of the layer rules"));
             else if (!Allows(from, to))
-                problems.push_back(where + from + " -> " + to + " is not an allowed edge (#include \"" +
-                                   included + "\")");
+                problems.push_back(std::string(where)
+                                       .append(from)
+                                       .append(" -> ")
+                                       .append(to)
+                                       .append(" is not an allowed edge (#include \"")
+                                       .append(included)
+                                       .append("\")"));
         }
     }
 

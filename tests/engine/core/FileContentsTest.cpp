@@ -11,7 +11,7 @@ namespace {
 
 TEST(FileContentsTest, ReadsEveryByteOrNothing) {
     testsupport::TempDir dir;
-    const std::string binary("PK\x03\x04\0\0\r\n\xff\xfe end\n", 16);
+    const std::string binary("PK\x03\x04\0\0\r\n\xff\xfe end\n\0", 16);
     std::ofstream(dir / "binary.bin", std::ios::binary) << binary;
     std::ofstream(dir / "empty.txt", std::ios::binary).close();
     std::filesystem::create_directories(dir / "folder");

@@ -177,7 +177,7 @@ TEST_F(VideoPlayerTest, HeadersGiveTheDeclaredSizeAndStreamsPastTheLimitAreRefus
     EXPECT_TRUE(header.Decodable()) << header.problem;
     EXPECT_EQ(header.width, 16);
     EXPECT_EQ(header.height, 16);
-    EXPECT_EQ(header.decodedBytes, 16u * 16u * 4u * engine::VideoDecoder::kHeldFrames);
+    EXPECT_EQ(header.decodedBytes, std::size_t{16} * 16 * 4 * engine::VideoDecoder::kHeldFrames);
 
     const auto huge = dir / "huge.mkv";
     ASSERT_EQ(MediaVideoWriter::WriteDeclaring(huge, {16000, 16000}, {{255, 0, 0}, {0, 255, 0}}), "");

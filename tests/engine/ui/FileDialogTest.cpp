@@ -199,7 +199,7 @@ TEST_F(FileDialogTest, KeysChooseOpenAndCancel) {
 TEST_F(FileDialogTest, CancelAnswersNothingAndASecondDialogIsRefused) {
     OpenZip();
     int refused = 0;
-    engine::FileDialogs::Open("Second", {}, [&](std::optional<fs::path> path) {
+    engine::FileDialogs::Open("Second", {}, [&](const std::optional<fs::path>& path) {
         EXPECT_EQ(path, std::nullopt);
         ++refused;
     });
