@@ -19,6 +19,7 @@
 #include "support/MediaGifWriter.h"
 #include "support/MediaVideoWriter.h"
 #include "support/MediaWav.h"
+#include "support/QuilbyRun.h"
 #include "support/TempDir.h"
 #include "support/ZipFiles.h"
 
@@ -27,21 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace quilby;
 
-struct Run {
-    int exitCode;
-    std::string output;
-};
+using Run = testsupport::QuilbyOutput;
 
 // Runs the quilby executable with both of its output streams collected.
 Run RunQuilby(const std::string& arguments) {
-    const std::string command = std::string(QUILBY_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, "popen failed"};
-    std::string output;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return testsupport::RunQuilbyCollected(arguments);
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {

@@ -15,6 +15,7 @@
 #include "animations/MovementAnimation.h"
 #include "engine/media/Texture.h"
 #include "support/MediaWav.h"
+#include "support/QuilbyRun.h"
 #include "support/TempDir.h"
 #include "support/ZipFiles.h"
 
@@ -23,10 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace quilby;
 
-struct Outcome {
-    int exitCode;
-    std::string output;
-};
+using Outcome = testsupport::QuilbyOutput;
 
 // The size the runs draw at: the design space's shape, small enough to be quick.
 constexpr int kWidth = 270;
@@ -37,15 +35,7 @@ protected:
     // Runs quilby with both output streams collected and the system's temporary folder pointed at a
     // folder of the test's own, to see what the run leaves there.
     Outcome RunQuilby(const std::string& arguments) {
-        const std::string command =
-            "TMPDIR=" + temporary_.Path().string() + " " + QUILBY_BINARY + " " + arguments + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return {-1, "popen failed"};
-        std::string output;
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-        const int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+        return testsupport::RunQuilbyCollected(arguments, "TMPDIR=" + temporary_.Path().string());
     }
     // A headless run of the package, saving its last frame.
     Outcome Preview(const fs::path& package) {

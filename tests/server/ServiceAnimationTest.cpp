@@ -29,7 +29,7 @@ protected:
 TEST_F(ServiceAnimationTest, DownloadsCarryTheServicesOnlineInfoWithAGrowingBundle) {
     const Session ann = Register("ann");
     SetRank(ann, "VERIFIED");
-    PackageSpec spoofed;
+    PackageRecipe spoofed;
     spoofed.extra = {
         {"onlineinfo.json", R"({"authorName":"mallory","authorId":"x","animationId":"y","bundle":9})"}};
     const std::string id = UploadIcon(ann, spoofed);

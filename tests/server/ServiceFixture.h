@@ -39,7 +39,7 @@ inline int Status(const httplib::Result& result) {
 }
 
 // A package the launcher would save: "animation.json" naming its media, and the media.
-struct PackageSpec {
+struct PackageRecipe {
     CHANNELTYPE type = CHANNELTYPE::ICON;
     std::string name = "Cat";
     bool video = false;
@@ -47,11 +47,11 @@ struct PackageSpec {
     std::vector<testsupport::ZipFiles::Entry> extra;
 };
 
-inline std::string PackageBytes(const testsupport::TempDir& dir, const PackageSpec& spec) {
-    quilby::ChannelAnimation document(spec.type);
-    document.name = spec.name;
+inline std::string PackageBytes(const testsupport::TempDir& dir, const PackageRecipe& recipe) {
+    quilby::ChannelAnimation document(recipe.type);
+    document.name = recipe.name;
     auto layer = std::make_unique<quilby::AnimatedImage>();
-    if (spec.video) {
+    if (recipe.video) {
         layer->isVideo = true;
         layer->videoPath = "/made/clip.mp4";
     } else {
@@ -60,8 +60,8 @@ inline std::string PackageBytes(const testsupport::TempDir& dir, const PackageSp
     document.AddImage(std::move(layer));
     std::vector<testsupport::ZipFiles::Entry> entries = {
         {"animation.json", *quilby::SerializeChannelAnimation(document)}};
-    if (spec.withMedia) entries.push_back({spec.video ? "clip.mp4" : "picture.png", "media bytes"});
-    entries.insert(entries.end(), spec.extra.begin(), spec.extra.end());
+    if (recipe.withMedia) entries.push_back({recipe.video ? "clip.mp4" : "picture.png", "media bytes"});
+    entries.insert(entries.end(), recipe.extra.begin(), recipe.extra.end());
     const auto path = dir / "package-build.zip";
     testsupport::ZipFiles::Write(path, entries);
     return testsupport::ZipFiles::ReadBytes(path);
@@ -147,8 +147,8 @@ protected:
                             form);
     }
 
-    std::string UploadIcon(const Session& session, const PackageSpec& spec = {}) {
-        const auto result = Upload(session, PackageBytes(dir_, spec));
+    std::string UploadIcon(const Session& session, const PackageRecipe& recipe = {}) {
+        const auto result = Upload(session, PackageBytes(dir_, recipe));
         EXPECT_EQ(Status(result), 200) << (result ? result->body : "");
         return Body(result).value("animationId", "");
     }

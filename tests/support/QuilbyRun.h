@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +14,25 @@ inline int RunQuilby(const std::string& arguments) {
     const std::string command = std::string(QUILBY_BINARY) + " " + arguments + " > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What a run printed on both its streams, and how it exited.
+struct QuilbyOutput {
+    int exitCode;
+    std::string output;
+};
+
+// Runs the quilby executable with the arguments, after the environment assignments given ("NAME=value
+// ..."), collecting both of its output streams.
+inline QuilbyOutput RunQuilbyCollected(const std::string& arguments, const std::string& environment = {}) {
+    const std::string command = environment + " " + QUILBY_BINARY + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, "popen failed"};
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
 }  // namespace testsupport

@@ -193,11 +193,7 @@ namespace {
 // A worker whose result, handed to the main thread, launches another: stopping the engine waits for both.
 TEST(EngineStopTest, StoppingJoinsWorkersLaunchedByWhatEarlierWorkersPosted) {
     testsupport::TempDir dataDir;
-    engine::EngineSettings settings;
-    settings.headless = true;
-    settings.width = 108;
-    settings.height = 192;
-    settings.dataDir = dataDir.Path();
+    const engine::EngineSettings settings = testsupport::HeadlessSettings(dataDir.Path(), 108, 192);
     std::atomic<bool> secondRan = false;
     {
         engine::Engine engine(settings);
@@ -213,11 +209,7 @@ TEST(EngineStopTest, StoppingJoinsWorkersLaunchedByWhatEarlierWorkersPosted) {
 // Long work is asked to leave before the engine waits for it, and the next engine starts unasked.
 TEST(EngineStopTest, StoppingAsksLongWorkToLeaveBeforeJoiningIt) {
     testsupport::TempDir dataDir;
-    engine::EngineSettings settings;
-    settings.headless = true;
-    settings.width = 108;
-    settings.height = 192;
-    settings.dataDir = dataDir.Path();
+    const engine::EngineSettings settings = testsupport::HeadlessSettings(dataDir.Path(), 108, 192);
     std::atomic<bool> askedToLeave = false;
     {
         engine::Engine engine(settings);
