@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/ListAppsCommand.h"
 #include "app/PackageTools.h"
 #include "app/PreviewCommand.h"
 
@@ -44,7 +45,10 @@ std::string CommandLine::Usage() {
            "  --preview PACKAGE.zip  play an animation package alone on the preview stage; exits 1 when\n"
            "                         the package cannot be read, 2 when its document is broken\n"
            "  --simulate-phone       run as on a phone, with a simulated phone and sample apps\n"
-           "  --development          run as in the development environment (no phone calls)\n";
+           "  --development          run as in the development environment (no phone calls)\n"
+           "  --apps sample|system   take the sample apps or the computer's installed applications\n"
+           "                         (default: installed ones in a window when any are found)\n"
+           "  --list-apps            print the installed applications: id, name, icon or no icon\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -80,6 +84,14 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             line.simulatePhone = true;
         } else if (flag == "--development") {
             line.development = true;
+        } else if (flag == ListAppsCommand::kFlag) {
+            line.listApps = true;
+        } else if (flag == "--apps") {
+            if (!(text = value())) return std::nullopt;
+            if (!(line.apps = AppSource::FromName(*text))) {
+                error = "--apps takes sample or system, not " + *text;
+                return std::nullopt;
+            }
         } else if (flag == "--popup") {
             if (!(text = value())) return std::nullopt;
             line.popup = *text;
@@ -119,6 +131,12 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     if (!line.previewPackage.empty() && (line.gallery || line.testScene || !line.popup.empty())) {
         error = std::string(PreviewCommand::kFlag) + " shows a package alone; it takes no --gallery, " +
                 "--test-scene or --popup";
+        return std::nullopt;
+    }
+    if (line.apps == AppSource::Kind::System && (line.development || line.simulatePhone)) {
+        error =
+            "--apps system lists the computer's applications; --development and --simulate-phone "
+            "take sample apps";
         return std::nullopt;
     }
     return line;

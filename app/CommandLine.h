@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/runtime/EngineSettings.h"
+#include "launcher/AppSource.h"
 
 namespace quilby {
 
@@ -27,6 +28,10 @@ struct CommandLine {
     bool simulatePhone = false;
     // Runs as in the development environment, where the phone bridge does nothing.
     bool development = false;
+    // `--apps sample|system`: where a desktop run takes its apps from; unset, AppSource's default.
+    std::optional<AppSource::Kind> apps;
+    // Prints the installed applications a desktop run would offer, and exits.
+    bool listApps = false;
     // A yes/no popup of this translation id shown at start, to look at popups in a scripted run.
     std::string popup;
     // An animation package shown alone on the preview stage instead of the launcher.

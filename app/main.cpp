@@ -11,6 +11,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Gallery.h"
+#include "app/ListAppsCommand.h"
 #include "app/MainScene.h"
 #include "app/PackageTools.h"
 #include "app/PreferencesScreen.h"
@@ -23,6 +24,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/TreeDump.h"
 #include "engine/ui/FileDialogs.h"
+#include "launcher/AppSource.h"
 #include "launcher/PopupController.h"
 
 namespace {
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
         std::printf("%s", quilby::CommandLine::Usage().c_str());
         return 0;
     }
+    if (line->listApps) return quilby::ListAppsCommand::Run(std::cout);
 
     ApplyWorkerFinishDelay();
     // Declared before the engine, so that its folder outlives everything the engine keeps open in it.
@@ -91,6 +94,9 @@ int main(int argc, char** argv) {
     if (!engine.Ok()) return 1;
     engine::Platform::SetDevelopment(line->development);
     if (line->simulatePhone) SimulatePhone();
+    if (!line->simulatePhone)
+        quilby::AppSource::Set(
+            quilby::AppSource::Choose(line->apps, line->engine.headless, line->development));
     if (!line->inputScript.empty()) {
         try {
             engine.SetInputScript(engine::InputScript::Load(line->inputScript));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ public:
     std::string name;
     std::string packageName;
 
-    // Main thread only.
+    // Main thread only. An icon still to be drawn (SetIconSource) is drawn here, the first time.
     const std::shared_ptr<engine::Texture>& Icon() const;
     void SetIcon(std::shared_ptr<engine::Texture> icon);
 
@@ -33,6 +34,9 @@ public:
     // Any thread: the decoding of png into the new icon is posted to the main thread, so until it has run
     // the icon keeps its earlier value. Bytes that are not a picture leave the icon as it was.
     void SetIconAsBytes(std::string png);
+    // Main thread only: the icon is drawn by draw (PNG bytes, empty when it cannot be) when first asked
+    // for, so that a long list of apps draws only the icons that show. A failed draw is not tried again.
+    void SetIconSource(std::function<std::string()> draw);
 
 private:
     // Shared with decodings still waiting on the main thread, which then find out whether the record
@@ -42,7 +46,12 @@ private:
         std::string bytes;
         // The icon is the picture bytes hold.
         bool iconFromBytes = false;
+        // Draws the icon on first use.
+        std::function<std::string()> draw;
     };
+
+    // Runs a waiting draw, once.
+    void DrawIconSource() const;
 
     std::shared_ptr<IconSlot> iconSlot_;
 };

@@ -11,8 +11,12 @@
 #include "engine/core/Prefs.h"
 #include "engine/platform/PhoneBridge.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/desktop/DesktopApplications.h"
 #include "engine/runtime/Engine.h"
+#include "launcher/AppController.h"
+#include "launcher/AppSource.h"
 #include "launcher/SingleInstance.h"
+#include "settings/SettingsController.h"
 
 namespace quilby {
 namespace {
@@ -44,6 +48,22 @@ const SpecialTarget kSpecialTargets[] = {
     {"quilby.market", &AndroidLinker::OpenMarket},
 };
 
+// The special targets on a desktop: the user's default application of a kind.
+struct DesktopTarget {
+    std::string_view packageName;
+    engine::DesktopAppKind kind;
+};
+
+constexpr DesktopTarget kDesktopTargets[] = {
+    {"quilby.contacts", engine::DesktopAppKind::Contacts},
+    {"quilby.youtube", engine::DesktopAppKind::Video},
+    {"quilby.messaging", engine::DesktopAppKind::Messaging},
+    {"quilby.gallery", engine::DesktopAppKind::Gallery},
+    {"quilby.disc", engine::DesktopAppKind::ConsoleEmulator},
+    {"quilby.market", engine::DesktopAppKind::SoftwareCentre},
+};
+constexpr std::string_view kSettingsTarget = "quilby.settings";
+
 }  // namespace
 
 void AndroidLinker::Awake() {
@@ -60,7 +80,8 @@ void AndroidLinker::ReadProperties(const engine::PropertyReader& reader) {
 }
 
 void AndroidLinker::Update() {
-    if (_instance == this && engine::Platform::IsPhone()) engine::PhoneBridge::Current().Poll();
+    if (_instance == this && (engine::Platform::IsPhone() || AppSource::UsesDesktopApps()))
+        engine::PhoneBridge::Current().Poll();
 }
 
 AndroidLinker* AndroidLinker::ActiveOnPhone(const char* operation) {
@@ -69,12 +90,19 @@ AndroidLinker* AndroidLinker::ActiveOnPhone(const char* operation) {
     return linker;
 }
 
+AndroidLinker* AndroidLinker::StartingApps(const char* operation) {
+    if (!AppSource::UsesDesktopApps()) return ActiveOnPhone(operation);
+    return SingleInstance<AndroidLinker>::Require(operation);
+}
+
 void AndroidLinker::LaunchApp(const Channel& channel) {
     LaunchApp(*channel.info);
 }
 
 void AndroidLinker::LaunchApp(const AppInfo& appInfo) {
-    if (!ActiveOnPhone("LaunchApp")) return;
+    AndroidLinker* linker = StartingApps("LaunchApp");
+    if (!linker) return;
+    if (AppSource::UsesDesktopApps() && LaunchDesktopTarget(*linker, appInfo.packageName)) return;
     for (const SpecialTarget& target : kSpecialTargets) {
         if (target.packageName == appInfo.packageName) {
             target.start();
@@ -84,9 +112,32 @@ void AndroidLinker::LaunchApp(const AppInfo& appInfo) {
     LaunchApp(appInfo.packageName, std::function<void()>());
 }
 
+bool AndroidLinker::LaunchDesktopTarget(AndroidLinker& linker, const std::string& packageName) {
+    if (packageName == kSettingsTarget) {
+        linker.StartRoutine(linker.OpenLauncherSettingsRoutine());
+        return true;
+    }
+    for (const DesktopTarget& target : kDesktopTargets) {
+        if (target.packageName != packageName) continue;
+        engine::DesktopApplications& applications = engine::DesktopApplications::Shared();
+        applications.Refresh();
+        if (const engine::DesktopApplication* chosen = applications.DefaultFor(target.kind))
+            applications.Start(chosen->id);
+        else
+            engine::Log::Error("No application found for " + packageName);
+        return true;
+    }
+    return false;
+}
+
+engine::Routine AndroidLinker::OpenLauncherSettingsRoutine() {
+    co_await engine::WaitUntil([] { return !AppController::IsTransitioning(); });
+    SettingsController::OpenSettings();
+}
+
 void AndroidLinker::LaunchApp(const std::string& bundleId,
                               const std::function<void()>& actionIfNotAvailable) {
-    if (!ActiveOnPhone("LaunchApp")) return;
+    if (!StartingApps("LaunchApp")) return;
     // The bridge logs why a start failed; a failed query of the launch intent ends it there.
     switch (engine::PhoneBridge::Current().StartPackage(bundleId)) {
         case engine::PhoneBridge::LaunchStatus::Started:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Routine.h"
 
 namespace quilby {
 
@@ -13,10 +14,12 @@ class Channel;
 
 // The launcher's way to the phone: starts apps and the special targets ("quilby.market", ...), opens the
 // phone's settings screens, asks for the package-visibility permission, restarts the launcher and shows
-// the store's in-app review. Everything goes through engine::PhoneBridge. On a desktop or in the
-// development environment it does nothing, except that RestartApp still writes the preferences out (and
-// on a desktop quits). A failed call is logged and the operation returns normally, so callers' routines
-// go on.
+// the store's in-app review. Everything goes through engine::PhoneBridge. On a desktop that lists the
+// computer's applications (AppSource) it starts them, and opens the desktop's default application for
+// the special targets (the launcher's own settings for "quilby.settings"); otherwise, on a desktop or in
+// the development environment, it does nothing, except that RestartApp still writes the preferences out
+// (and on a desktop quits). A failed call is logged and the operation returns normally, so callers'
+// routines go on.
 //
 // Layout properties: "ownPackageId" (the launcher's own package id, used to restart it) and
 // "ownStoreLink" (its store page; by default the store link of ownPackageId).
@@ -68,6 +71,12 @@ private:
     // The instance, when there is one and the bridge is to be used now (on a phone, outside the
     // development environment); null otherwise.
     static AndroidLinker* ActiveOnPhone(const char* operation);
+    // The instance, when there is one and apps are to be started now: on a phone as above, or on a
+    // desktop listing its applications.
+    static AndroidLinker* StartingApps(const char* operation);
+    static bool LaunchDesktopTarget(AndroidLinker& linker, const std::string& packageName);
+    // The settings open once the transition of the channel's start is over.
+    engine::Routine OpenLauncherSettingsRoutine();
     static void LaunchAppOrStorePage(const std::string& bundleId, bool openInPlayStore);
     static void OpenStorePage(const std::string& bundleId);
     static void OpenOwnStorePage();

@@ -9,6 +9,9 @@
 #include "engine/media/Texture.h"
 #include "engine/platform/PhoneBridge.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/desktop/DesktopApplications.h"
+#include "launcher/AppSource.h"
+#include "launcher/TextController.h"
 
 namespace quilby {
 
@@ -18,12 +21,17 @@ void InstalledApps::ReadProperties(const engine::PropertyReader& reader) {
 }
 
 bool InstalledApps::HasSampleApps() {
-    return !engine::Platform::IsPhone() || engine::Platform::IsDevelopment();
+    if (engine::Platform::IsDevelopment()) return true;
+    return !engine::Platform::IsPhone() && !AppSource::UsesDesktopApps();
 }
 
 void InstalledApps::FindAll() {
     if (HasSampleApps()) {
         AddSampleApps();
+        return;
+    }
+    if (!engine::Platform::IsPhone()) {
+        FindDesktopApps();
         return;
     }
     auto activities = engine::PhoneBridge::Current().QueryLauncherActivities();
@@ -37,6 +45,28 @@ void InstalledApps::FindAll() {
     cachedAppLength_ = count;
     for (const std::string& package : *activities)
         if (auto app = GetAppInfo(package)) apps_.push_back(std::move(app));
+    SortByLabel();
+}
+
+void InstalledApps::FindDesktopApps() {
+    engine::DesktopApplications::Shared().SetLocale(
+        TextController::LocaleOfLanguage(TextController::GetChosenLanguage()));
+    engine::PhoneBridge& desktop = engine::PhoneBridge::Current();
+    auto ids = desktop.QueryLauncherActivities();
+    if (!ids) return;
+    apps_.clear();
+    desktopAppsListed_ = true;
+    for (const std::string& id : *ids) {
+        auto label = desktop.GetApplicationLabel(id);
+        if (!label) continue;
+        auto app = std::make_shared<AppInfo>(*label, id, defaultIconTexture_);
+        app->SetIconSource([id] { return engine::PhoneBridge::Current().GetIcon(id).value_or(""); });
+        apps_.push_back(std::move(app));
+    }
+    SortByLabel();
+}
+
+void InstalledApps::SortByLabel() {
     std::stable_sort(apps_.begin(), apps_.end(),
                      [](const auto& a, const auto& b) { return CultureOrder::Less(a->name, b->name); });
 }
@@ -66,6 +96,8 @@ std::shared_ptr<AppInfo> InstalledApps::GetAppInfo(const std::string& packageNam
 
 bool InstalledApps::IsAppCountAccurate() const {
     if (HasSampleApps()) return !apps_.empty();
+    if (!engine::Platform::IsPhone())
+        return desktopAppsListed_ && !engine::DesktopApplications::Shared().ChangedSinceRead();
     auto activities = engine::PhoneBridge::Current().QueryLauncherActivities();
     return activities && static_cast<int>(activities->size()) == cachedAppLength_;
 }

@@ -241,6 +241,15 @@ std::string TextController::LanguageOfLocale(std::string_view locale) {
     return code.empty() ? std::string(kEnglish) : code;
 }
 
+std::string TextController::LocaleOfLanguage(std::string_view language) {
+    if (language == "ChineseSimplified") return "zh_CN";
+    if (language == "ChineseTraditional") return "zh_TW";
+    for (const auto& [code, name] : kLanguageNames) {
+        if (name == language) return std::string(code);
+    }
+    return std::string(language);
+}
+
 std::string TextController::SystemLanguage() {
     SDL_Locale* locales = SDL_GetPreferredLocales();
     if (!locales) return kEnglish;

@@ -42,6 +42,9 @@ public:
     // The English name of a platform locale ("es", "en-GB", "pt_BR"); the lower-case code of a language not
     // listed, and English for none.
     static std::string LanguageOfLocale(std::string_view locale);
+    // The other way: the locale code of a language name ("Spanish" gives "es", "ChineseTraditional"
+    // "zh_TW"); a name this list does not know is taken for a code already.
+    static std::string LocaleOfLanguage(std::string_view language);
     // The phone's language: the platform's first preferred locale, by name.
     static std::string SystemLanguage();
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -15,12 +16,8 @@
 namespace engine {
 namespace {
 
-#ifdef __ANDROID__
-// Relative paths make SDL_RWFromFile read from the app package.
-constexpr const char* kBuiltInRoot = "";
-#else
-constexpr const char* kBuiltInRoot = QUILBY_ASSET_DIR;
-#endif
+// Where an installed executable's assets are, from the executable's folder.
+constexpr const char* kInstalledRoot = "../share/quilby";
 
 // Keyed by the resolved file, so a change of root never serves another root's asset.
 template <class T>
@@ -82,7 +79,26 @@ std::string Assets::Root() {
     }
     if (const char* fromEnvironment = std::getenv("QUILBY_ASSETS"); fromEnvironment && *fromEnvironment)
         return fromEnvironment;
-    return kBuiltInRoot;
+    return BuiltInRoot();
+}
+
+std::string Assets::BuiltInRoot() {
+#ifdef __ANDROID__
+    // Relative paths make SDL_RWFromFile read from the app package.
+    return "";
+#else
+    static const std::string root = [] {
+        char* base = SDL_GetBasePath();
+        if (!base) return std::string(QUILBY_ASSET_DIR);
+        const std::filesystem::path installed = std::filesystem::path(base) / kInstalledRoot;
+        SDL_free(base);
+        std::error_code failed;
+        if (!std::filesystem::is_directory(installed / "layouts", failed))
+            return std::string(QUILBY_ASSET_DIR);
+        return std::filesystem::weakly_canonical(installed, failed).string();
+    }();
+    return root;
+#endif
 }
 
 void Assets::SetRoot(std::string root) {

@@ -20,9 +20,12 @@ class AudioClip;
 class Assets {
 public:
     // The folder the paths are relative to: the one set (by the engine, from its settings), else the
-    // environment variable QUILBY_ASSETS, else the build's asset folder (on Android: the app package, an
-    // empty root).
+    // environment variable QUILBY_ASSETS, else the built-in root.
     static std::string Root();
+    // The assets of an installed program (../share/quilby from the executable's folder) where they are,
+    // else the source tree's asset folder, for a program run from its build folder (on Android: the app
+    // package, an empty root).
+    static std::string BuiltInRoot();
     static void SetRoot(std::string root);
     // Back to the environment's or the build's root.
     static void ResetRoot();

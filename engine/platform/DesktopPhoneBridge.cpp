@@ -1,6 +1,7 @@
 #include "engine/platform/DesktopPhoneBridge.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/desktop/DesktopApplications.h"
 
 namespace engine {
 namespace {
@@ -12,23 +13,28 @@ void NotAvailable(std::string_view call) {
 }  // namespace
 
 std::optional<std::vector<std::string>> DesktopPhoneBridge::QueryLauncherActivities() {
-    NotAvailable("QueryLauncherActivities");
-    return std::nullopt;
+    DesktopApplications& applications = DesktopApplications::Shared();
+    applications.Refresh();
+    std::vector<std::string> ids;
+    for (const DesktopApplication* application : applications.Shown()) ids.push_back(application->id);
+    return ids;
 }
 
-std::optional<std::string> DesktopPhoneBridge::GetApplicationLabel(const std::string&) {
-    NotAvailable("GetApplicationLabel");
-    return std::nullopt;
+std::optional<std::string> DesktopPhoneBridge::GetApplicationLabel(const std::string& package) {
+    const DesktopApplications& applications = DesktopApplications::Shared();
+    const DesktopApplication* application = applications.Find(package);
+    if (!application) return std::nullopt;
+    return applications.Name(*application);
 }
 
-std::optional<std::string> DesktopPhoneBridge::GetIcon(const std::string&) {
-    NotAvailable("GetIcon");
-    return std::nullopt;
+std::optional<std::string> DesktopPhoneBridge::GetIcon(const std::string& package) {
+    std::string png = DesktopApplications::Shared().DrawIcon(package, DesktopApplications::kIconSize);
+    if (png.empty()) return std::nullopt;
+    return png;
 }
 
-PhoneBridge::LaunchStatus DesktopPhoneBridge::StartPackage(const std::string&) {
-    NotAvailable("StartPackage");
-    return LaunchStatus::QueryFailed;
+PhoneBridge::LaunchStatus DesktopPhoneBridge::StartPackage(const std::string& package) {
+    return DesktopApplications::Shared().Start(package) ? LaunchStatus::Started : LaunchStatus::NotStarted;
 }
 
 bool DesktopPhoneBridge::StartMainSelector(const std::string&) {
@@ -74,6 +80,10 @@ bool DesktopPhoneBridge::RequestReview(std::function<void(bool)>) {
 bool DesktopPhoneBridge::LaunchReview() {
     NotAvailable("LaunchReview");
     return false;
+}
+
+void DesktopPhoneBridge::Poll() {
+    DesktopApplications::Shared().Reap();
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <set>
 #include <tuple>
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -76,7 +77,8 @@ void TrimCache(std::vector<std::shared_ptr<Font>>& dropped) {
 
 std::string Font::DefaultPath() {
     static const std::string path = [] {
-        std::filesystem::path asset = std::filesystem::path(QUILBY_ASSET_DIR) / "fonts" / kDefaultFileName;
+        std::filesystem::path asset =
+            std::filesystem::path(Assets::BuiltInRoot()) / "fonts" / kDefaultFileName;
         std::error_code error;
         if (std::filesystem::is_regular_file(asset, error)) return asset.string();
         return std::string(kSystemFontDir) + kDefaultFileName;

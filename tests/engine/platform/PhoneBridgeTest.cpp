@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/DesktopPhoneBridge.h"
 #include "engine/platform/PhoneBridge.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SimulatedPhone.h"
+#include "support/DesktopFolders.h"
 #include "support/SimulatedPhoneScope.h"
 
 namespace {
@@ -42,16 +45,21 @@ TEST(PlatformTest, DevelopmentOnlyWhenARunAsksForIt) {
     EXPECT_FALSE(engine::Platform::IsDevelopment());
 }
 
-TEST(DesktopPhoneBridgeTest, EveryCallFailsWithAWarning) {
+TEST(DesktopPhoneBridgeTest, AppsComeFromDesktopEntriesAndThePhonesOwnCallsFailWithAWarning) {
+    testsupport::DesktopFolders folders;
+    testsupport::DesktopFolders::WriteEntry(folders.DataDir(0), "mail.desktop", "Name=Mail\nExec=mail");
     engine::LogCapture log;
     engine::DesktopPhoneBridge desktop;
-    EXPECT_FALSE(desktop.QueryLauncherActivities());
-    EXPECT_FALSE(desktop.GetIcon("com.sample.mail"));
-    EXPECT_EQ(desktop.StartPackage("com.sample.mail"), engine::PhoneBridge::LaunchStatus::QueryFailed);
+    EXPECT_EQ(desktop.QueryLauncherActivities(), std::vector<std::string>{"mail.desktop"});
+    EXPECT_EQ(desktop.GetApplicationLabel("mail.desktop"), "Mail");
+    EXPECT_FALSE(desktop.GetApplicationLabel("com.sample.mail"));
+    EXPECT_FALSE(desktop.GetIcon("mail.desktop")) << "it names no icon";
+    EXPECT_EQ(desktop.StartPackage("com.sample.mail"), engine::PhoneBridge::LaunchStatus::NotStarted);
+    EXPECT_FALSE(desktop.StartMainSelector("android.intent.category.APP_CONTACTS"));
     EXPECT_FALSE(desktop.OpenLink("market://details?id=com.sample.mail"));
     EXPECT_FALSE(desktop.RequestReview([](bool) { ADD_FAILURE() << "a desktop has no review to complete"; }));
     desktop.Poll();
-    EXPECT_EQ(log.Count("is not available on a desktop"), 5);
+    EXPECT_EQ(log.Count("is not available on a desktop"), 3);
 }
 
 }  // namespace
