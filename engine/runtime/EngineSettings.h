@@ -16,7 +16,8 @@ struct EngineSettings {
     // Where the preferences and the app's files live; empty uses the platform's private data folder.
     std::filesystem::path dataDir;
     std::filesystem::path logFile;
-    // The folder asset paths are relative to; empty uses QUILBY_ASSETS, else the build's asset folder.
+    // The folder asset paths are relative to; empty uses QUILBY_ASSETS, else Assets::BuiltInRoot() (an
+    // installed program's ../share/quilby, or the source tree's assets).
     std::filesystem::path assetRoot;
     // Above 0: each frame advances the clock by this many seconds without waiting, so runs repeat exactly.
     double fixedStep = 0;
