@@ -43,6 +43,8 @@ public:
             failed = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         if (!failed && !folder.empty())
             failed = posix_spawn_file_actions_addchdir_np(&actions_, folder.c_str());
+        // The launcher's own files and sockets stay its own.
+        if (!failed) failed = posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
         return failed;
     }
 

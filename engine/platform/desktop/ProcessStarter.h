@@ -9,8 +9,9 @@
 namespace engine {
 
 // Starts programs apart from the launcher: posix_spawn with the arguments as given (no shell), in a new
-// session, standard input from /dev/null, the default signal handling and an empty signal mask. The
-// started ones are reaped by Reap, so none is left a zombie. Main thread only.
+// session, standard input from /dev/null, none of the launcher's other open files, the default signal
+// handling and an empty signal mask. The started ones are reaped by Reap, so none is left a zombie. Main
+// thread only.
 class ProcessStarter {
 public:
     // The first argument names the program (searched in $PATH when it holds no '/'); folder, when not

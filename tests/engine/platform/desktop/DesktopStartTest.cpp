@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -75,6 +78,34 @@ TEST_F(DesktopStartTest, QuotedArgumentsReachTheProgramWholeInItsFolderAndItIsRe
     EXPECT_EQ(kill(pid, 0), -1) << "reaped: no zombie is left";
     EXPECT_EQ(errno, ESRCH);
     EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(DesktopStartTest, TheProgramGetsNoneOfTheLaunchersOtherOpenFiles) {
+    // A file the launcher holds open, inheritable, at a number of its own.
+    constexpr int kLaunchersFile = 57;
+    const int opened = open(Out().c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(opened, 0);
+    ASSERT_EQ(dup2(opened, kLaunchersFile), kLaunchersFile);
+    close(opened);
+    const fs::path listing = folders_.Root() / "fds.txt";
+    const fs::path script = DesktopFolders::Write(
+        folders_.Root() / "list-fds", "#!/bin/sh\nfor f in /proc/$$/fd/*; do echo \"${f##*/}\"; done > '" +
+                                          listing.string() +
+                                          ".tmp'\n"
+                                          "mv '" +
+                                          listing.string() + ".tmp' '" + listing.string() + "'\n");
+    chmod(script.c_str(), 0755);
+    DesktopFolders::WriteEntry(folders_.DataDir(0), "fds.desktop", "Name=Fds\nExec=" + script.string());
+    engine::DesktopApplications applications;
+    applications.Refresh();
+    const bool started = applications.Start("fds.desktop");
+    close(kLaunchersFile);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(listing); }));
+    const auto fds = DesktopFolders::Lines(listing);
+    EXPECT_NE(std::find(fds.begin(), fds.end(), "0"), fds.end());
+    EXPECT_EQ(std::find(fds.begin(), fds.end(), std::to_string(kLaunchersFile)), fds.end());
+    ReapAll(applications);
 }
 
 TEST_F(DesktopStartTest, ATerminalApplicationRunsThroughAStandInTerminalEmulator) {
