@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <system_error>
 
 extern char** environ;
 
@@ -73,7 +73,7 @@ bool ProcessStarter::Start(const std::vector<std::string>& arguments, const std:
     if (!failed)
         failed = posix_spawnp(&pid, argv[0], setup.Actions(), setup.Attributes(), argv.data(), environ);
     if (failed) {
-        error = std::strerror(failed);
+        error = std::error_code(failed, std::generic_category()).message();
         return false;
     }
     running_.push_back(pid);
