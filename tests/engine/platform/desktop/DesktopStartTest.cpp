@@ -80,31 +80,35 @@ TEST_F(DesktopStartTest, QuotedArgumentsReachTheProgramWholeInItsFolderAndItIsRe
     EXPECT_TRUE(errors_.empty());
 }
 
-TEST_F(DesktopStartTest, TheProgramGetsNoneOfTheLaunchersOtherOpenFiles) {
+TEST_F(DesktopStartTest, TheProgramRunsInASessionOfItsOwnReadingNothingAndHoldingNoneOfTheLaunchersFiles) {
     // A file the launcher holds open, inheritable, at a number of its own.
     constexpr int kLaunchersFile = 57;
     const int opened = open(Out().c_str(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(opened, 0);
     ASSERT_EQ(dup2(opened, kLaunchersFile), kLaunchersFile);
     close(opened);
-    const fs::path listing = folders_.Root() / "fds.txt";
-    const fs::path script = DesktopFolders::Write(
-        folders_.Root() / "list-fds", "#!/bin/sh\nfor f in /proc/$$/fd/*; do echo \"${f##*/}\"; done > '" +
-                                          listing.string() +
-                                          ".tmp'\n"
-                                          "mv '" +
-                                          listing.string() + ".tmp' '" + listing.string() + "'\n");
+    const fs::path report = folders_.Root() / "report.txt";
+    const std::string text =
+        "#!/bin/sh\n{\n  echo \"stdin $(readlink /proc/$$/fd/0)\"\n"
+        "  echo \"session $(cut -d' ' -f6 /proc/$$/stat) of $$\"\n"
+        "  for f in /proc/$$/fd/*; do echo \"fd ${f##*/}\"; done\n} > '" +
+        report.string() + ".tmp'\nmv '" + report.string() + ".tmp' '" + report.string() + "'\n";
+    const fs::path script = DesktopFolders::Write(folders_.Root() / "report", text);
     chmod(script.c_str(), 0755);
-    DesktopFolders::WriteEntry(folders_.DataDir(0), "fds.desktop", "Name=Fds\nExec=" + script.string());
+    DesktopFolders::WriteEntry(folders_.DataDir(0), "report.desktop", "Name=Report\nExec=" + script.string());
     engine::DesktopApplications applications;
     applications.Refresh();
-    const bool started = applications.Start("fds.desktop");
+    const bool started = applications.Start("report.desktop");
     close(kLaunchersFile);
     ASSERT_TRUE(started);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(listing); }));
-    const auto fds = DesktopFolders::Lines(listing);
-    EXPECT_NE(std::find(fds.begin(), fds.end(), "0"), fds.end());
-    EXPECT_EQ(std::find(fds.begin(), fds.end(), std::to_string(kLaunchersFile)), fds.end());
+    const pid_t pid = applications.Processes().Running().front();
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(report); }));
+    const auto lines = DesktopFolders::Lines(report);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "stdin /dev/null");
+    EXPECT_EQ(lines[1], "session " + std::to_string(pid) + " of " + std::to_string(pid)) << "its own session";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "fd 2"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "fd " + std::to_string(kLaunchersFile)), lines.end());
     ReapAll(applications);
 }
 
