@@ -12,6 +12,7 @@
 #include "launcher/AndroidLinker.h"
 #include "launcher/AppController.h"
 #include "launcher/AppSource.h"
+#include "launcher/TextController.h"
 #include "settings/SettingsController.h"
 #include "support/DesktopFolders.h"
 #include "support/GridHomeScreen.h"
@@ -46,7 +47,8 @@ TEST_F(DesktopInstalledAppsTest, TheAppListHoldsTheDesktopsApplicationsByNameAnd
     DesktopFolders::Write(folders_.DataDir(1) / "icons/hicolor/index.theme",
                           "[Icon Theme]\nDirectories=128x128/apps\n[128x128/apps]\nSize=128\n");
     DesktopFolders::Write(IconFile(), SolidPng(255, 0));
-    DesktopFolders::WriteEntry(folders_.DataDir(0), "zebra.desktop", "Name=Zebra\nExec=zebra\nIcon=zebra");
+    DesktopFolders::WriteEntry(folders_.DataDir(0), "zebra.desktop",
+                               "Name=Zebra\nName[es]=Cebra\nExec=zebra\nIcon=zebra");
     DesktopFolders::WriteEntry(folders_.DataDir(0), "apple.desktop", "Name=apple\nExec=apple");
     ASSERT_FALSE(AppController::IsAppCountAccurate()) << "not listed yet";
     AppController::FindAllApps();
@@ -66,9 +68,12 @@ TEST_F(DesktopInstalledAppsTest, TheAppListHoldsTheDesktopsApplicationsByNameAnd
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     DesktopFolders::WriteEntry(folders_.DataHome(), "mango.desktop", "Name=Mango\nExec=mango");
     EXPECT_FALSE(AppController::IsAppCountAccurate()) << "an applications folder changed";
+    quilby::TextController::SetNewLanguage("Spanish", true);
     AppController::FindAllApps();
-    EXPECT_EQ(AppController::Apps().size(), 3u);
-    EXPECT_EQ(AppController::Apps()[1]->name, "Mango");
+    ASSERT_EQ(AppController::Apps().size(), 3u);
+    EXPECT_EQ(AppController::Apps()[0]->name, "apple");
+    EXPECT_EQ(AppController::Apps()[1]->name, "Cebra") << "in the launcher's language";
+    EXPECT_EQ(AppController::Apps()[2]->name, "Mango");
 }
 
 TEST_F(DesktopInstalledAppsTest, TheSettingsTargetOpensTheLaunchersOwnSettings) {
