@@ -4,6 +4,7 @@
 
 #include "app/PackageTools.h"
 #include "app/PreviewCommand.h"
+#include "shop/ServiceAddress.h"
 
 namespace quilby {
 namespace {
@@ -44,7 +45,9 @@ std::string CommandLine::Usage() {
            "  --preview PACKAGE.zip  play an animation package alone on the preview stage; exits 1 when\n"
            "                         the package cannot be read, 2 when its document is broken\n"
            "  --simulate-phone       run as on a phone, with a simulated phone and sample apps\n"
-           "  --development          run as in the development environment (no phone calls)\n";
+           "  --development          run as in the development environment (no phone calls)\n"
+           "  --service URL          use the animation service at URL for this run (https, or plain\n"
+           "                         http to this machine only)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -83,6 +86,14 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         } else if (flag == "--popup") {
             if (!(text = value())) return std::nullopt;
             line.popup = *text;
+        } else if (flag == "--service") {
+            if (!(text = value())) return std::nullopt;
+            std::string refusal;
+            if (!ServiceAddress::IsAllowed(*text, refusal)) {
+                error = "--service: " + refusal;
+                return std::nullopt;
+            }
+            line.serviceUrl = *text;
         } else if (flag == PreviewCommand::kFlag) {
             if (!(text = value())) return std::nullopt;
             line.previewPackage = *text;
