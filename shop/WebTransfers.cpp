@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 namespace quilby {
@@ -16,9 +15,9 @@ WebTransfers::~WebTransfers() {
 void WebTransfers::Send(std::shared_ptr<WebRequest> request) {
     void* handle = request->Prepare();
     if (!handle) return;
-    if (!multi_ && !(multi_ = curl_multi_init())) throw std::runtime_error("cannot start HTTP transfers");
-    if (curl_multi_add_handle(multi_, handle) != CURLM_OK)
-        throw std::runtime_error("cannot start the request");
+    if (!multi_) multi_ = curl_multi_init();
+    if (!multi_ || curl_multi_add_handle(multi_, handle) != CURLM_OK)
+        return request->Fail("cannot start the request");
     running_.push_back(std::move(request));
 }
 

@@ -17,8 +17,8 @@ public:
     WebTransfers(const WebTransfers&) = delete;
     WebTransfers& operator=(const WebTransfers&) = delete;
 
-    // Starts the request (its awaiter is done when it has finished; at once when it may not go out).
-    // Throws when it cannot be started.
+    // Starts the request. Its awaiter is done when it has finished, at once when it may not go out or
+    // cannot start.
     void Send(std::shared_ptr<WebRequest> request);
     // Moves every transfer on as far as it can go now, and finishes those that are done.
     void Step();
