@@ -161,9 +161,16 @@ TEST_F(UploadTest, ABannerOnlyUploadThenAnUpdateWithTheIcon) {
     UploadRequest bannerOnly = upload;
     bannerOnly.iconPath.clear();
     bannerOnly.iconThumbnailPath.clear();
+    // Past a megabyte a form would wait for "100 Continue" unless told not to.
+    bannerOnly.bannerPath = WriteFile(
+        "banner_big.zip",
+        servicetest::PackageBytes(files, {.type = CHANNELTYPE::BANNER,
+                                          .extra = {{"noise.bin", servicetest::NoiseBytes(1 << 21)}}}));
     const WebReply created = Await(WebRequestController::SendCreateAnimation(bannerOnly));
     ASSERT_TRUE(created.Succeeded()) << created.statusCode << " " << created.body;
     EXPECT_EQ(LastRequest(), "POST /animations/create");
+    EXPECT_FALSE(created.sentHeaderSizes.contains("Expect"));
+    EXPECT_TRUE(created.sentHeaderSizes.contains("UserAuth"));
     const std::string id = ExtensionMethods::GetJsonResponse(created).value("animationId", "");
     auto record = Animation(id);
     EXPECT_EQ(record.value("hasIcon", true), false);
