@@ -5,6 +5,7 @@
 #include "app/ListAppsCommand.h"
 #include "app/PackageTools.h"
 #include "app/PreviewCommand.h"
+#include "shop/ServiceAddress.h"
 
 namespace quilby {
 namespace {
@@ -48,7 +49,9 @@ std::string CommandLine::Usage() {
            "  --development          run as in the development environment (no phone calls)\n"
            "  --apps sample|system   take the sample apps or the computer's installed applications\n"
            "                         (default: installed ones in a window when any are found)\n"
-           "  --list-apps            print the installed applications: id, name, icon or no icon\n";
+           "  --list-apps            print the installed applications: id, name, icon or no icon\n"
+           "  --service URL          use the animation service at URL for this run (https, or plain\n"
+           "                         http to this machine only)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -95,6 +98,14 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         } else if (flag == "--popup") {
             if (!(text = value())) return std::nullopt;
             line.popup = *text;
+        } else if (flag == "--service") {
+            if (!(text = value())) return std::nullopt;
+            std::string refusal;
+            if (!ServiceAddress::IsAllowed(*text, refusal)) {
+                error = "--service: " + refusal;
+                return std::nullopt;
+            }
+            line.serviceUrl = *text;
         } else if (flag == PreviewCommand::kFlag) {
             if (!(text = value())) return std::nullopt;
             line.previewPackage = *text;

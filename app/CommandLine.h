@@ -36,6 +36,8 @@ struct CommandLine {
     std::string popup;
     // An animation package shown alone on the preview stage instead of the launcher.
     std::filesystem::path previewPackage;
+    // The animation service's base address for this run, instead of the layout's.
+    std::string serviceUrl;
     // A package command ("pack", "inspect") given as the first argument, and its operands; it runs
     // without a window or the engine.
     std::string packageCommand;

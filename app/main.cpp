@@ -26,6 +26,7 @@
 #include "engine/ui/FileDialogs.h"
 #include "launcher/AppSource.h"
 #include "launcher/PopupController.h"
+#include "shop/WebRequestController.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
                (line->preferences && !quilby::PreferencesScreen::Build(engine.GetScene()))) {
         return 1;
     }
+    if (!line->serviceUrl.empty()) quilby::WebRequestController::SetHost(line->serviceUrl);
     if (!line->popup.empty()) {
         auto close = [] { quilby::PopupController::ClosePopup(); };
         quilby::PopupController::ShowPopup(line->popup, {.onYes = close, .onNo = close});

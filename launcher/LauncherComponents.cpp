@@ -28,6 +28,7 @@
 #include "launcher/WarningController.h"
 #include "settings/LongClickButton.h"
 #include "settings/SettingsController.h"
+#include "shop/WebRequestController.h"
 
 namespace quilby {
 
@@ -60,6 +61,7 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<WiimoteController>();
     ComponentRegistry::Register<SettingsController>();
     ComponentRegistry::Register<LongClickButton>();
+    ComponentRegistry::Register<WebRequestController>();
 }
 
 }  // namespace quilby

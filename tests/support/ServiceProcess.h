@@ -54,14 +54,18 @@ public:
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
-    // SIGTERM, then the exit status (-1 when it did not exit normally).
+    // SIGTERM, then the exit status (-1 when it did not exit normally). A paused service goes on first.
     int Stop() {
         kill(pid_, SIGTERM);
+        kill(pid_, SIGCONT);
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // Stops the process where it is, so that it takes connections and never answers; Resume goes on.
+    void Pause() const { kill(pid_, SIGSTOP); }
+    void Resume() const { kill(pid_, SIGCONT); }
     bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
     int Port() const { return port_; }
