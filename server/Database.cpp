@@ -19,6 +19,8 @@ constexpr const char* kTables[] = {
     "CREATE INDEX IF NOT EXISTS animations_by_author ON animations (author_id)",
     "CREATE TABLE IF NOT EXISTS likes (user_id TEXT NOT NULL, animation_id TEXT NOT NULL,"
     " PRIMARY KEY (user_id, animation_id))",
+    // Every record counts its likes.
+    "CREATE INDEX IF NOT EXISTS likes_by_animation ON likes (animation_id)",
     "CREATE TABLE IF NOT EXISTS registered_downloads (user_id TEXT NOT NULL, animation_id TEXT NOT NULL,"
     " PRIMARY KEY (user_id, animation_id))",
     "CREATE TABLE IF NOT EXISTS reviews (id TEXT PRIMARY KEY, animation_id TEXT NOT NULL, user_id TEXT NOT "

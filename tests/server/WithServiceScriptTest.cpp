@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/ServiceProcess.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -58,24 +59,20 @@ TEST(WithServiceScriptTest, TheCommandRunsWithTheServiceBesideItWhichStopsWhenTh
     EXPECT_FALSE(Answers(std::stoi(Read(data / "port")))) << "the service stops with the command";
 }
 
-TEST(WithServiceScriptTest, AServiceThatCannotStartIsReportedAndTheCommandStillRuns) {
+// A service already on the port keeps it: a second one cannot share it, and says so.
+TEST(WithServiceScriptTest, AServiceThatCannotTakeThePortIsReportedAndTheCommandStillRuns) {
     testsupport::TempDir dir;
-    const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(taken, 1), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);
+    testsupport::ServiceProcess first(dir / "first");
 
-    EXPECT_EQ(RunWithService(dir / "data-service", std::to_string(ntohs(address.sin_port)),
+    EXPECT_EQ(RunWithService(dir / "data-service", std::to_string(first.Port()),
                              "touch " + (dir / "ran").string(), dir / "stderr"),
               0);
     EXPECT_TRUE(fs::exists(dir / "ran"));
     EXPECT_NE(Read(dir / "stderr").find("the reference service did not start"), std::string::npos)
         << Read(dir / "stderr");
-    ::close(taken);
+    EXPECT_NE(Read(dir / "data-service" / "service.log").find("cannot listen on 127.0.0.1"),
+              std::string::npos);
+    EXPECT_TRUE(first.Running());
 }
 
 }  // namespace
