@@ -95,9 +95,8 @@ TEST_F(AuthTokenTest, ATokenThatCannotBeOpenedReadsAsLoggedOutWithAWarningAndANe
         const char* fault;
         std::function<void(const fs::path& keyFile)> make;
     };
-    const auto changeStored = [](const std::function<std::string(std::string)>& change) {
-        Prefs::SetString("UserAuth", change(Prefs::GetString("UserAuth")));
-    };
+    const auto stored = [] { return Prefs::GetString("UserAuth"); };
+    const auto store = [](const std::string& value) { Prefs::SetString("UserAuth", value); };
     const Case cases[] = {
         {"another key in the key file",
          [](const fs::path& file) { std::ofstream(file, std::ios::binary) << std::string(32, 'k'); }},
@@ -107,18 +106,14 @@ TEST_F(AuthTokenTest, ATokenThatCannotBeOpenedReadsAsLoggedOutWithAWarningAndANe
          [](const fs::path& file) { std::ofstream(file, std::ios::app) << "x"; }},
         {"a changed character in the sealed token",
          [&](const fs::path&) {
-             changeStored([](std::string value) {
-                 value[20] = value[20] == 'A' ? 'B' : 'A';
-                 return value;
-             });
+             std::string value = stored();
+             value[20] = value[20] == 'A' ? 'B' : 'A';
+             store(value);
          }},
         {"a holder this key store does not have",
-         [&](const fs::path&) {
-             changeStored([](std::string value) { return "elsewhere" + value.substr(value.find(':')); });
-         }},
-        {"a sealed token cut short",
-         [&](const fs::path&) { changeStored([](std::string) { return "key-file:AAAA"; }); }},
-        {"a token in the clear", [&](const fs::path&) { changeStored([](std::string) { return kToken; }); }},
+         [&](const fs::path&) { store("elsewhere" + stored().substr(stored().find(':'))); }},
+        {"a sealed token cut short", [&](const fs::path&) { store("key-file:AAAA"); }},
+        {"a token in the clear", [&](const fs::path&) { store(kToken); }},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.fault);
