@@ -58,7 +58,8 @@ void AnimationService::AddRoutes() {
     // client's delayed acknowledgement of the headers.
     server_.set_tcp_nodelay(true);
     // A client keeps its connection for many requests; closing it every few requests would cost a new
-    // connection and a new turn in the worker queue each time.
+    // connection and a new turn in the worker queue each time. A worker serves one connection at a time,
+    // so the bound also lets connections waiting for a worker in.
     server_.set_keep_alive_max_count(kRequestsPerConnection);
     // Only SO_REUSEADDR: cpp-httplib's own SO_REUSEPORT would let a second service share a port in use
     // and take half of its connections.

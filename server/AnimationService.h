@@ -17,7 +17,7 @@ namespace quilby::service {
 class AnimationService {
 public:
     static constexpr std::size_t kMaxBodyBytes = std::size_t{20} * 1024 * 1024;
-    static constexpr std::size_t kRequestsPerConnection = 1000;
+    static constexpr std::size_t kRequestsPerConnection = 100;
 
     // Throws DatabaseError when the data folder's store cannot be opened.
     explicit AnimationService(const ServiceOptions& options);
