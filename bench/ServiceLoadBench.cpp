@@ -148,7 +148,10 @@ void BM_ServiceLoad(benchmark::State& state) {
         state.counters["searches_per_s"] = static_cast<double>(searchAll.size()) / seconds;
         state.counters["downloads_per_s"] = static_cast<double>(downloadAll.size()) / seconds;
         state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
+        state.counters["p50_ms"] = Percentile(all, 0.5);
+        state.counters["p90_ms"] = Percentile(all, 0.9);
         state.counters["p99_ms"] = Percentile(all, 0.99);
+        state.counters["max_ms"] = Percentile(all, 1.0);
         state.counters["search_p99_ms"] = Percentile(searchAll, 0.99);
         state.counters["download_p99_ms"] = Percentile(downloadAll, 0.99);
         state.counters["client_cores"] = clientCores;

@@ -4,7 +4,6 @@
 #include <ctime>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "server/Identity.h"
 #include "server/Reply.h"
@@ -20,8 +19,11 @@ using Row = Database::Row;
 constexpr const char* kRecordColumns =
     "SELECT a.id, a.name, a.description, u.name, a.author_id, a.created, a.updated, a.bundle, a.downloads,"
     " a.has_icon, a.has_banner, a.has_video, a.approved,"
-    " (SELECT COUNT(*) FROM likes l WHERE l.animation_id = a.id)"
-    " FROM animations a JOIN users u ON u.id = a.author_id";
+    " (SELECT COUNT(*) FROM likes l WHERE l.animation_id = a.id)";
+constexpr const char* kRecordTables = " FROM animations a JOIN users u ON u.id = a.author_id";
+// A search's rows also carry the number of all its matches, after the record's columns.
+constexpr const char* kMatchCount = ", COUNT(*) OVER ()";
+constexpr std::size_t kMatchCountColumn = 14;
 
 // Uploads of one animation must not interleave, or two updates could take one bundle number.
 std::mutex uploadMutex;
@@ -52,11 +54,15 @@ std::optional<CHANNELTYPE> KindFromName(const std::string& name) {
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    // Read at its size in one go: packages are served on every download.
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    return bytes;
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -86,7 +92,7 @@ nlohmann::json RecordJson(const Row& row, bool isLiked) {
 }
 
 std::optional<Row> FindRecord(Database& database, const std::string& id) {
-    auto rows = database.Query(std::string(kRecordColumns) + " WHERE a.id = ?", {id});
+    auto rows = database.Query(std::string(kRecordColumns) + kRecordTables + " WHERE a.id = ?", {id});
     if (rows.empty()) return std::nullopt;
     return std::move(rows[0]);
 }
@@ -361,15 +367,16 @@ void Search(ServiceContext& context, const httplib::Request& request, httplib::R
                               : query->sort == "oldest"
                                   ? " ORDER BY a.created_order ASC, a.rowid ASC"
                                   : " ORDER BY a.downloads DESC, a.created_order DESC, a.rowid DESC";
-    const auto count = context.database.Query(
-        "SELECT COUNT(*) FROM animations a JOIN users u ON u.id = a.author_id" + where, parameters);
-    const std::int64_t total = count.empty() ? 0 : Database::Integer(count[0][0]);
-    const std::int64_t pages = (total + AnimationRoutes::kPageSize - 1) / AnimationRoutes::kPageSize;
-    if (total == 0 || query->page > pages) return Reply::Error(response, 404, "nothing matches");
+    // One statement gives the page and, on each of its rows, the number of all matches: a page past the
+    // end has no rows, and then nothing matches either.
     parameters.emplace_back(std::int64_t{AnimationRoutes::kPageSize});
     parameters.emplace_back(std::int64_t{query->page - 1} * AnimationRoutes::kPageSize);
-    const auto rows =
-        context.database.Query(std::string(kRecordColumns) + where + order + " LIMIT ? OFFSET ?", parameters);
+    const auto rows = context.database.Query(
+        std::string(kRecordColumns) + kMatchCount + kRecordTables + where + order + " LIMIT ? OFFSET ?",
+        parameters);
+    if (rows.empty()) return Reply::Error(response, 404, "nothing matches");
+    const std::int64_t total = Database::Integer(rows[0][kMatchCountColumn]);
+    const std::int64_t pages = (total + AnimationRoutes::kPageSize - 1) / AnimationRoutes::kPageSize;
     nlohmann::json animations = nlohmann::json::array();
     for (const auto& row : rows) animations.push_back(RecordJson(row, false));
     Reply::Json(response, {{"pages", pages}, {"animations", std::move(animations)}});

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/signalfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -53,6 +54,20 @@ void AnimationService::LogRequest(const httplib::Request& request) {
 void AnimationService::AddRoutes() {
     server_.set_payload_max_length(kMaxBodyBytes);
     server_.new_task_queue = [threads = options_.threads] { return new httplib::ThreadPool(threads); };
+    // A response goes out as its headers and then its body: without this, the body would wait for the
+    // client's delayed acknowledgement of the headers.
+    server_.set_tcp_nodelay(true);
+    // A client keeps its connection for many requests; closing it every few requests would cost a new
+    // connection and a new turn in the worker queue each time. A worker serves one connection at a time,
+    // so the bound also lets connections waiting for a worker in.
+    server_.set_keep_alive_max_count(kRequestsPerConnection);
+    // Only SO_REUSEADDR: cpp-httplib's own SO_REUSEPORT would let a second service share a port in use
+    // and take half of its connections.
+    server_.set_socket_options([this](int socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket_ = socket;
+    });
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         LogRequest(request);
         return httplib::Server::HandlerResponse::Unhandled;
@@ -86,13 +101,21 @@ bool AnimationService::WritePortFile(int port) const {
     return !error;
 }
 
+// Binds, then lengthens the queue of connections waiting to be accepted past cpp-httplib's five, which
+// a burst of clients overflows (each refused one would wait a second or more to try again). The port.
+int AnimationService::Bind() {
+    const int port = options_.port == 0
+                         ? server_.bind_to_any_port(options_.host)
+                         : (server_.bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    if (port > 0 && listenSocket_ >= 0) listen(listenSocket_, SOMAXCONN);
+    return port;
+}
+
 bool AnimationService::Run() {
     // A port file left by an earlier run would send waiters to a port nobody listens on.
     std::error_code ignored;
     std::filesystem::remove(options_.dataDir / "port", ignored);
-    const int port = options_.port == 0
-                         ? server_.bind_to_any_port(options_.host)
-                         : (server_.bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    const int port = Bind();
     if (port <= 0) {
         std::cerr << "quilby-service: cannot listen on " << options_.host << ":" << options_.port << "\n";
         return false;

@@ -17,6 +17,7 @@ namespace quilby::service {
 class AnimationService {
 public:
     static constexpr std::size_t kMaxBodyBytes = std::size_t{20} * 1024 * 1024;
+    static constexpr std::size_t kRequestsPerConnection = 100;
 
     // Throws DatabaseError when the data folder's store cannot be opened.
     explicit AnimationService(const ServiceOptions& options);
@@ -29,6 +30,7 @@ private:
     void AddRoutes();
     void LogRequest(const httplib::Request& request);
     bool WritePortFile(int port) const;
+    int Bind();
 
     ServiceOptions options_;
     Database database_;
@@ -37,6 +39,7 @@ private:
     httplib::Server server_;
     std::ofstream requestLog_;
     std::mutex logMutex_;
+    int listenSocket_ = -1;
 };
 
 }  // namespace quilby::service

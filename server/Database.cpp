@@ -19,6 +19,8 @@ constexpr const char* kTables[] = {
     "CREATE INDEX IF NOT EXISTS animations_by_author ON animations (author_id)",
     "CREATE TABLE IF NOT EXISTS likes (user_id TEXT NOT NULL, animation_id TEXT NOT NULL,"
     " PRIMARY KEY (user_id, animation_id))",
+    // Every record counts its likes.
+    "CREATE INDEX IF NOT EXISTS likes_by_animation ON likes (animation_id)",
     "CREATE TABLE IF NOT EXISTS registered_downloads (user_id TEXT NOT NULL, animation_id TEXT NOT NULL,"
     " PRIMARY KEY (user_id, animation_id))",
     "CREATE TABLE IF NOT EXISTS reviews (id TEXT PRIMARY KEY, animation_id TEXT NOT NULL, user_id TEXT NOT "
@@ -83,6 +85,7 @@ void Database::Run(const std::string& sql, const std::vector<Value>& parameters,
             sqlite3_bind_null(statement, at);
         }
     }
+    const int columns = sqlite3_column_count(statement);
     for (;;) {
         const int step = sqlite3_step(statement);
         if (step == SQLITE_DONE) break;
@@ -93,7 +96,8 @@ void Database::Run(const std::string& sql, const std::vector<Value>& parameters,
         }
         if (!rows) continue;
         Row row;
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+        row.reserve(static_cast<std::size_t>(columns));
+        for (int column = 0; column < columns; ++column) {
             switch (sqlite3_column_type(statement, column)) {
                 case SQLITE_INTEGER:
                     row.emplace_back(std::int64_t{sqlite3_column_int64(statement, column)});

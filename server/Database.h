@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "server/TurnLock.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -20,8 +22,9 @@ struct DatabaseError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The service's SQLite store: one connection in WAL mode, shared by the workers one at a time. Every
-// statement is prepared once and kept; values only ever reach SQL as bound parameters.
+// The service's SQLite store: one connection in WAL mode, shared by the workers one at a time, in the order
+// they ask for it (TurnLock). Every statement is prepared once and kept; values only ever reach SQL as bound
+// parameters.
 class Database {
 public:
     using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
@@ -50,7 +53,7 @@ private:
 
     sqlite3* connection_ = nullptr;
     std::map<std::string, sqlite3_stmt*> statements_;
-    std::recursive_mutex mutex_;
+    TurnLock mutex_;
 };
 
 }  // namespace quilby::service

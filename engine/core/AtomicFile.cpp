@@ -31,9 +31,18 @@ std::filesystem::path AtomicFile::TempPathFor(const std::filesystem::path& path)
     return temp;
 }
 
-bool AtomicFile::Write(const std::filesystem::path& path, std::string_view bytes) {
+bool AtomicFile::Write(const std::filesystem::path& path, std::string_view bytes, Access access) {
     const auto temp = TempPathFor(path);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    mode_t mode = 0644;
+    if (access == Access::OwnerOnly) {
+        // A temporary file left by someone else could be open in their hands already.
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        flags |= O_EXCL | O_NOFOLLOW;
+        mode = 0600;
+    }
+    int fd = ::open(temp.c_str(), flags, mode);
     if (fd < 0) {
         Log::Error("Could not write " + path.string() + ": " + std::generic_category().message(errno));
         return false;

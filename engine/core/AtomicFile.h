@@ -9,7 +9,15 @@ namespace engine {
 // truncated one: the bytes go to "<name>.tmp" beside it, are flushed to disk, then renamed over it.
 class AtomicFile {
 public:
-    static bool Write(const std::filesystem::path& path, std::string_view bytes);
+    enum class Access {
+        // Readable by others as the umask allows.
+        Shared,
+        // Mode 0600 from the moment it exists: a stale temporary file is removed, never reused.
+        OwnerOnly,
+    };
+
+    static bool Write(const std::filesystem::path& path, std::string_view bytes,
+                      Access access = Access::Shared);
     static std::filesystem::path TempPathFor(const std::filesystem::path& path);
 };
 

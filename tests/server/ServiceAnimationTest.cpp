@@ -200,6 +200,29 @@ TEST_F(ServiceAnimationTest, SearchFiltersSortsAndReadsTheRawSegment) {
     EXPECT_EQ(logText.find(ann.token), std::string::npos);
 }
 
+TEST_F(ServiceAnimationTest, SearchPagesHoldTwentyAndCountOnlyWhatTheAskerMaySee) {
+    const Session ann = Register("ann");
+    SetRank(ann, "VERIFIED");
+    std::set<std::string> uploaded;
+    for (int i = 0; i < 21; ++i) uploaded.insert(UploadIcon(ann));
+    const Session bob = Register("bob");
+    UploadIcon(bob);  // waits for review: not counted
+
+    std::set<std::string> found;
+    for (int page = 1; page <= 2; ++page) {
+        const auto body =
+            Body(client_.Get(("/animations/search/sort=popular/" + std::to_string(page)).c_str()));
+        EXPECT_EQ(body.value("pages", 0), 2) << "page " << page;
+        EXPECT_EQ(body["animations"].size(), page == 1 ? 20u : 1u);
+        for (const auto& animation : body["animations"]) found.insert(animation.value("animationId", ""));
+    }
+    EXPECT_EQ(found, uploaded) << "the two pages hold every approved animation once";
+    EXPECT_EQ(Status(client_.Get("/animations/search/sort=popular/3")), 404);
+    const auto own = Body(
+        client_.Get(("/animations/search/sort=newest&authorId=" + bob.userId + "/1").c_str(), bob.Headers()));
+    EXPECT_EQ(own.value("pages", 0), 1) << "an author counts their own upload that waits";
+}
+
 TEST_F(ServiceAnimationTest, BadInputIsRefusedAndChangesNothing) {
     const Session ann = Register("ann");
     SetRank(ann, "VERIFIED");
