@@ -7,6 +7,7 @@
 #include "channels/ChannelController.h"
 #include "channels/EmptyAppHandler.h"
 #include "channels/SaveManager.h"
+#include "editor/ColorPickerController.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "input/WiimoteController.h"
 #include "launcher/AndroidLinker.h"
@@ -60,6 +61,7 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<WiimoteController>();
     ComponentRegistry::Register<SettingsController>();
     ComponentRegistry::Register<LongClickButton>();
+    ComponentRegistry::Register<ColorPickerController>();
 }
 
 }  // namespace quilby
