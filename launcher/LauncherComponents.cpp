@@ -19,6 +19,7 @@
 #include "launcher/Clock.h"
 #include "launcher/Date.h"
 #include "launcher/FadeController.h"
+#include "launcher/FocusController.h"
 #include "launcher/InputController.h"
 #include "launcher/KeyboardController.h"
 #include "launcher/PopupController.h"
@@ -62,6 +63,7 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<SettingsController>();
     ComponentRegistry::Register<LongClickButton>();
     ComponentRegistry::Register<ColorPickerController>();
+    ComponentRegistry::Register<FocusController>();
 }
 
 }  // namespace quilby
