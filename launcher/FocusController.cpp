@@ -174,7 +174,9 @@ bool FocusController::TextFieldHasFocus() {
     return field && field->IsFocused();
 }
 
+// Not while the screen changes, as the arrows do not: what has the focus may be sliding in.
 void FocusController::MoveFocus(Direction direction) {
+    if (AppController::IsBusy()) return;
     EventSystem& events = EventSystem::Current();
     Node* focus = events.Focused();
     if (!focus || !events.IsReachable(*focus)) {
@@ -244,7 +246,10 @@ void FocusController::KeepFocusReachable() {
 void FocusController::PressButtons() {
     EventSystem& events = EventSystem::Current();
     if (Input::GetPadButtonDown(PadButton::A)) {
-        if (!events.IsFocusShown() || !events.SubmitFocus()) ShowFocus();
+        if (!events.IsFocusShown())
+            ShowFocus();
+        else
+            events.SubmitFocus();
     }
     // Return submits the selection itself; a focused text field is selected only when submitted.
     const bool enter = Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER);

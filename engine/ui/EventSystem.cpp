@@ -407,7 +407,11 @@ void EventSystem::ProcessSelected() {
     if (!selected) return;
     ExecuteEvents::Execute<UpdateSelectedHandler>(selected,
                                                   [](UpdateSelectedHandler& h) { h.OnUpdateSelected(); });
-    if (Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER))
+    const bool enter = Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER);
+    // The focus is pressed only where a tap could reach it.
+    if (enter && focusShown_ && selected_.Get() == Focused())
+        SubmitFocus();
+    else if (enter)
         ExecuteEvents::Execute<SubmitHandler>(selected_.Get(), [](SubmitHandler& h) { h.OnSubmit(); });
     if (Input::GetKeyDown(SDLK_ESCAPE) || Input::GetKeyDown(SDLK_AC_BACK))
         ExecuteEvents::Execute<CancelHandler>(selected_.Get(), [](CancelHandler& h) { h.OnCancel(); });

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <SDL_keycode.h>
+
 #include <string>
 #include <vector>
 
@@ -73,7 +75,8 @@ TEST_F(FocusTest, SubmittingTheFocusNeedsItToBeReachable) {
     EventSystem::Current().SetFocus(focused);
     TakeLog();
     EXPECT_FALSE(EventSystem::Current().SubmitFocus());
-    EXPECT_THAT(TakeLog(), IsEmpty());
+    PressKey(SDLK_RETURN);
+    EXPECT_THAT(TakeLog(), IsEmpty()) << "nor does Return reach it";
     cover->SetActive(false);
     Step();
     EXPECT_TRUE(EventSystem::Current().SubmitFocus());
