@@ -83,7 +83,7 @@ std::shared_ptr<Texture> HueSaturationTexture() {
 std::shared_ptr<Texture> RampTexture(bool alongAlpha) {
     constexpr int kWidth = 64;
     std::vector<std::uint8_t> pixels;
-    pixels.reserve(kWidth * 4);
+    pixels.reserve(std::size_t{kWidth} * 4);
     for (int x = 0; x < kWidth; ++x) {
         const auto level =
             static_cast<std::uint8_t>(std::lround(255.0f * static_cast<float>(x) / (kWidth - 1)));
