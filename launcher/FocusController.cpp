@@ -184,8 +184,12 @@ void FocusController::MoveFocus(Direction direction) {
         return;
     }
     if (IsHorizontal(direction) && MoveAlongPage(direction)) return;
-    const std::vector<Node*> candidates = FocusNavigator::Reachable(*GetNode()->GetScene()->Root());
-    if (Node* next = FocusNavigator::Next(*focus, direction, candidates)) events.SetFocus(next);
+    // A list walks its own entries first, scrolling to those it hides.
+    Node* next = FocusNavigator::NextInScrollView(*focus, direction);
+    if (!next)
+        next = FocusNavigator::Next(*focus, direction,
+                                    FocusNavigator::Reachable(*GetNode()->GetScene()->Root()));
+    if (next) events.SetFocus(next);
 }
 
 // Past a page's last tile the next page turns, through the arrow a tap would use, and its first tile

@@ -8,6 +8,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectUtility.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
@@ -31,7 +32,59 @@ glm::vec2 Unit(FocusNavigator::Direction direction) {
     }
 }
 
+bool Scrolls(const ScrollRect& scroll, FocusNavigator::Direction direction) {
+    const bool vertical =
+        direction == FocusNavigator::Direction::Up || direction == FocusNavigator::Direction::Down;
+    return vertical ? scroll.Vertical() : scroll.Horizontal();
+}
+
+// Moves the content by what the node's rectangle reaches past the viewport's, in the viewport's units.
+void ScrollIntoView(const ScrollRect& scroll, const Node& node) {
+    RectTransform* content = scroll.Content();
+    const RectTransform* viewport = scroll.Viewport();
+    const RectTransform* rect = RectTransform::Of(&node);
+    if (!content || !viewport || !rect || content->GetNode()->Parent() != viewport->GetNode()) return;
+    glm::vec2 corners[2];
+    const RectTransform::Rect area = rect->GetRect();
+    const glm::vec2 local[2] = {area.min, area.Max()};
+    for (int i = 0; i < 2; ++i) {
+        glm::vec2 screen;
+        if (!RectUtility::LocalToScreen(*rect, local[i], screen) ||
+            !RectUtility::ScreenToLocal(*viewport, screen, corners[i]))
+            return;
+    }
+    const glm::vec2 low = glm::min(corners[0], corners[1]), high = glm::max(corners[0], corners[1]);
+    const RectTransform::Rect view = viewport->GetRect();
+    glm::vec2 shift{0};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (low[axis] < view.min[axis]) shift[axis] = view.min[axis] - low[axis];
+        if (high[axis] > view.Max()[axis]) shift[axis] = view.Max()[axis] - high[axis];
+    }
+    if (!scroll.Horizontal()) shift.x = 0;
+    if (!scroll.Vertical()) shift.y = 0;
+    content->SetAnchoredPosition(content->AnchoredPosition() + shift);
+}
+
 }  // namespace
+
+Node* FocusNavigator::NextInScrollView(const Node& from, Direction direction) {
+    for (const Node* above = from.Parent(); above; above = above->Parent()) {
+        ScrollRect* scroll = above->GetComponent<ScrollRect>();
+        if (!scroll || !scroll->IsActiveAndEnabled() || !Scrolls(*scroll, direction) || !scroll->Content())
+            continue;
+        std::vector<Node*> inside;
+        for (Selectable* selectable : scroll->Content()->GetNode()->GetComponentsInChildren<Selectable>()) {
+            if (selectable->IsActiveAndEnabled() && selectable->IsInteractable())
+                inside.push_back(selectable->GetNode());
+        }
+        Node* next = Next(from, direction, inside);
+        if (!next) return nullptr;
+        scroll->StopMovement();
+        ScrollIntoView(*scroll, *next);
+        return next;
+    }
+    return nullptr;
+}
 
 std::optional<glm::vec2> FocusNavigator::ScreenCentre(const Node& node) {
     const RectTransform* rect = RectTransform::Of(&node);

@@ -24,6 +24,9 @@ public:
     // The nearest of the candidates in a direction from a node, favouring those in line with it; none
     // when nothing lies that way.
     static Node* Next(const Node& from, Direction direction, const std::vector<Node*>& candidates);
+    // The next selectable that way in the scroll view holding the node, seen or not, scrolled into view;
+    // none when there is none, or the node is in no scroll view that scrolls along the direction.
+    static Node* NextInScrollView(const Node& from, Direction direction);
     // A node's centre on the screen, in pixels from the bottom-left.
     static std::optional<glm::vec2> ScreenCentre(const Node& node);
 };

@@ -12,6 +12,9 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "support/EventRecorder.h"
 #include "support/UiFixture.h"
 
@@ -115,6 +118,41 @@ TEST_F(FocusTest, TheNavigatorWalksTheReachableButtonsByDirection) {
         Node* next = FocusNavigator::Next(*canvas->Find(c.from), c.direction, candidates);
         EXPECT_EQ(next ? next->Name() : "", c.to) << "from " << c.from;
     }
+}
+
+// A list's entries come before what lies past it: those it hides are scrolled into view in turn.
+TEST_F(FocusTest, AScrollViewWalksItsHiddenEntriesIntoViewBeforeLeavingIt) {
+    // A viewport 300 high showing entries 0 to 2 of 10, 100 apart, and a button under it.
+    Node* view = MakeImage(canvas, "View", {300, 300}, {0, 100});
+    view->AddComponent<engine::RectMask>();
+    Node* content = MakeRect(view, "Content", {300, 1000}, {0, -350});
+    auto* scroll = view->AddComponent<engine::ScrollRect>();
+    scroll->SetContent(engine::RectTransform::Of(content));
+    scroll->SetViewport(engine::RectTransform::Of(view));
+    scroll->SetHorizontal(false);
+    std::vector<Node*> entries;
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "Entry " + std::to_string(i);
+        entries.push_back(
+            MakeImage(content, name.c_str(), {280, 90}, {0, 450.0f - 100.0f * static_cast<float>(i)}));
+        entries.back()->AddComponent<engine::Button>();
+    }
+    MakeButton("Below", {0, -150});
+    Step();
+    using Direction = FocusNavigator::Direction;
+    EXPECT_THAT(Names(FocusNavigator::Reachable(*canvas)),
+                ElementsAre("Entry 0", "Entry 1", "Entry 2", "Below"));
+    EXPECT_EQ(FocusNavigator::Next(*entries[2], Direction::Down, FocusNavigator::Reachable(*canvas))->Name(),
+              "Below");
+
+    EXPECT_EQ(FocusNavigator::NextInScrollView(*entries[2], Direction::Down), entries[3]);
+    Step();
+    EXPECT_TRUE(EventSystem::Current().IsReachable(*entries[3])) << "scrolled into view";
+    EXPECT_FALSE(EventSystem::Current().IsReachable(*entries[0]));
+    EXPECT_EQ(FocusNavigator::NextInScrollView(*entries[1], Direction::Up), entries[0]);
+    EXPECT_EQ(FocusNavigator::NextInScrollView(*entries[9], Direction::Down), nullptr);
+    EXPECT_EQ(FocusNavigator::NextInScrollView(*entries[3], Direction::Left), nullptr)
+        << "the list does not scroll sideways";
 }
 
 }  // namespace
