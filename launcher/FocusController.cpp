@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "channels/ChannelHandler.h"
+#include "channels/AppHandler.h"
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/CloneMap.h"
 #include "engine/core/Node.h"
@@ -96,7 +96,7 @@ void FocusController::HideCursorWhileFocused() {
 }
 
 // The ring lies on its own canvas around where the focused button is drawn, whichever canvas and
-// camera draw it; a tile shows its own hover instead.
+// camera draw it; a channel's tile shows its own hover instead.
 void FocusController::PlaceRing() {
     engine::RectTransform* ring = focusRing_.Get();
     if (!ring) return;
@@ -104,7 +104,7 @@ void FocusController::PlaceRing() {
     const engine::RectTransform* rect = focus ? engine::RectTransform::Of(focus) : nullptr;
     const engine::RectTransform* parent = engine::RectTransform::Of(ring->GetNode()->Parent());
     const bool onTile = focus && focus->Parent() && focus->Parent()->Parent() &&
-                        focus->Parent()->Parent()->GetComponent<ChannelHandler>();
+                        focus->Parent()->Parent()->GetComponent<AppHandler>();
     glm::vec2 low{0}, high{0};
     bool placed = rect && parent && EventSystem::Current().IsFocusShown() && !onTile;
     if (placed) {

@@ -20,8 +20,8 @@ namespace quilby {
 // arrow keys move the same focus: up and down always (but into no text field being edited), left and
 // right once the focus shows, before which they keep turning pages. Using a pointer hides the focus.
 // What covers the focused button (a popup, the open channel) takes the focus while it shows, and gives
-// it back when it goes. Any button but a tile shows the focus with the ring focusRing laid around it,
-// and the mouse's cursor hides while it shows.
+// it back when it goes. Any button but a channel's tile shows the focus with the ring focusRing laid around
+// it, and the mouse's cursor hides while it shows.
 class FocusController : public engine::ComponentOf<FocusController, engine::Behaviour> {
 public:
     static constexpr const char* kTypeName = "FocusController";

@@ -90,6 +90,7 @@ protected:
         return {-1, -1, -1};
     }
     static int TilesOnPage(int page) { return Grid().GridContent(page)->ChildCount(); }
+    bool RingShown() { return NodeAt("Main/Overlay/FocusRing")->ActiveSelf(); }
 
     std::vector<quilby::Channel*> channels;
 };
@@ -106,6 +107,7 @@ TEST_F(FocusNavigationTest, TheDpadWalksAPagesTilesInReadingOrderAndGoesOnToTheN
     for (int cell = 1; cell < tiles; ++cell) {
         Pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
         EXPECT_EQ(Cell(FocusedTile()), glm::ivec3(0, cell % 2, cell / 2)) << "cell " << cell;
+        EXPECT_EQ(RingShown(), cell >= 3) << "a free cell, which has no hover, shows the ring; cell " << cell;
     }
     Pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     EXPECT_EQ(Cell(FocusedTile()), glm::ivec3(1, 0, 0));
@@ -189,6 +191,7 @@ TEST_F(FocusNavigationTest, TheWelcomePopupTakesTheFocusWhileItShows) {
     Node* popup = PopupController::_instance->CurrentPopup();
     ASSERT_TRUE(popup);
     EXPECT_EQ(Focused(), popup->Find("Middle/Elements/Button_OK"));
+    EXPECT_TRUE(RingShown());
     Pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     Pad(SDL_CONTROLLER_BUTTON_DPAD_UP);
     EXPECT_EQ(Focused(), popup->Find("Middle/Elements/Button_OK")) << "nothing under the popup is reached";
