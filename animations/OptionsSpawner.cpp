@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <system_error>
 #include <type_traits>
 #include <utility>
@@ -12,10 +11,12 @@
 #include "animations/EnumMemberNames.h"
 #include "animations/HasOptions.h"
 #include "animations/StaticUtils.h"
+#include "editor/ColorPickerController.h"
 #include "engine/assets/Layouts.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ColorHex.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutRebuilder.h"
@@ -92,20 +93,6 @@ std::optional<std::vector<float>> ParseAll(const FieldList& fields) {
         values.push_back(*value);
     }
     return values;
-}
-
-std::string HexText(glm::vec4 colour) {
-    auto byte = [](float channel) {
-        return static_cast<int>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255));
-    };
-    std::array<char, 16> text{};
-    if (byte(colour.a) == 255)
-        std::snprintf(text.data(), text.size(), "#%02X%02X%02X", byte(colour.r), byte(colour.g),
-                      byte(colour.b));
-    else
-        std::snprintf(text.data(), text.size(), "#%02X%02X%02X%02X", byte(colour.r), byte(colour.g),
-                      byte(colour.b), byte(colour.a));
-    return text.data();
 }
 
 // The option as the option of its value type, or null (logged) when its type says otherwise.
@@ -297,10 +284,22 @@ Node* OptionsSpawner::SummonOption_Color(const std::shared_ptr<OptionOf<glm::vec
                                          const Node* templateNode) {
     Node* panel = SpawnTemplate(TemplateOr(templateNode, kColorTemplate), *option, parent);
     if (!panel) return nullptr;
+    auto* swatch = Part<engine::Image>(panel, "ColorHolder/Color");
+    auto* hex = panel->Find<engine::Text>("Hex");
     const glm::vec4 colour = option->getter();
-    if (auto* swatch = Part<engine::Image>(panel, "ColorHolder/Color")) swatch->SetColor(colour);
-    if (auto* hex = panel->Find<engine::Text>("Hex")) hex->SetText(HexText(colour));
-    // Tapping the swatch will open the editor's colour picker; until there is one it does nothing.
+    if (swatch) swatch->SetColor(colour);
+    if (hex) hex->SetText(engine::ColorHex::Format(colour));
+    auto* button = swatch ? swatch->GetNode()->GetComponent<engine::Button>() : nullptr;
+    if (!button) return panel;
+    Ref<engine::Image> shownSwatch(swatch);
+    Ref<engine::Text> shownHex(hex);
+    button->onClick.AddListener([option, shownSwatch, shownHex] {
+        ColorPickerController::ShowColorPicker(option->getter(), [option, shownSwatch, shownHex](glm::vec4 picked) {
+            if (shownSwatch) shownSwatch->SetColor(picked);
+            if (shownHex) shownHex->SetText(engine::ColorHex::Format(picked));
+            option->setter(picked);
+        });
+    });
     return panel;
 }
 

@@ -13,6 +13,7 @@
 #include "animations/OptionsSpawner.h"
 #include "animations/PathAnimation.h"
 #include "app/GallerySample.h"
+#include "editor/ColorPickerController.h"
 #include "engine/assets/Layouts.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -23,6 +24,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ColorPicker.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -46,6 +48,7 @@ using engine::Ref;
 
 constexpr const char* kLayout = "layouts/gallery.json";
 constexpr const char* kContent = "Canvas/Page/Viewport/Content";
+constexpr const char* kColorPicker = "Canvas/Page/Viewport/Content/Panels/Body/Column/Color Picker";
 // Where the switch's knob sits when it is off and on.
 constexpr float kKnobOffset = 22;
 constexpr float kKnobSlideSeconds = 0.18f;
@@ -277,8 +280,25 @@ void AddLauncherControllers(Node* gallery) {
     Node* controllers = Node::Create("Controllers", gallery);
     controllers->AddComponent<TextController>();
     controllers->AddComponent<TabController>();
+    if (Node* picker = gallery->Find(kColorPicker))
+        controllers->AddComponent<ColorPickerController>()->SetPicker(
+            picker, picker->GetComponent<engine::ColorPicker>(),
+            picker->Find<engine::Button>("Bottom/Close"));
     if (Node* overlay = gallery->Find("Overlay"))
         engine::Layouts::Instantiate(PopupController::kPopupLayout, "PopupLayer", overlay);
+}
+
+// The picker as a tap on the layer's colour swatch opens it, writing to the layer as it is used.
+void OpenLayerColorPicker(const Node* column) {
+    if (const Node* layer = column->Find("Layer")) {
+        for (const auto& row : layer->Children()) {
+            if (auto* swatch = row->Find<engine::Button>("ColorHolder/Color")) {
+                swatch->onClick.Invoke();
+                return;
+            }
+        }
+    }
+    engine::Log::Error("The gallery's layer panel has no colour swatch to open the picker from");
 }
 
 void ShowPanels(Node* gallery, const Node* content) {
@@ -298,6 +318,7 @@ void ShowPanels(Node* gallery, const Node* content) {
     for (const auto& [name, options] : panels) {
         if (Node* panel = column->Find(name)) OptionsSpawner::SetupOptions(*options, panel);
     }
+    OpenLayerColorPicker(column);
     FitPanelsCard(content, card, column);
 }
 

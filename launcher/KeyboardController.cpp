@@ -9,8 +9,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectUtility.h"
 #include "launcher/AppController.h"
 #include "launcher/ArrowController.h"
 #include "launcher/PopupController.h"
@@ -43,6 +41,7 @@ void KeyboardController::Update() {
     if (Pressed(SDLK_ESCAPE) || Pressed(SDLK_AC_BACK)) Back();
     if (TextFieldHasFocus()) return;
     if (Pressed(SDLK_BACKSPACE)) Back();
+    if (engine::EventSystem::Current().IsFocusShown()) return;
     if (Pressed(SDLK_LEFT)) Turn(false);
     if (Pressed(SDLK_RIGHT)) Turn(true);
     if (Pressed(SDLK_RETURN) || Pressed(SDLK_KP_ENTER)) StartChannel();
@@ -59,15 +58,7 @@ bool KeyboardController::TextFieldHasFocus() {
 }
 
 bool KeyboardController::Reachable(const engine::Node& node) {
-    const engine::RectTransform* rect = engine::RectTransform::Of(&node);
-    glm::vec2 screen;
-    if (!rect || !node.ActiveInHierarchy() ||
-        !engine::RectUtility::LocalToScreen(*rect, rect->GetRect().Center(), screen))
-        return false;
-    for (engine::Node* hit = engine::EventSystem::Current().Raycast(screen); hit; hit = hit->Parent()) {
-        if (hit == &node) return true;
-    }
-    return false;
+    return engine::EventSystem::Current().IsReachable(node);
 }
 
 bool KeyboardController::PressButton(engine::Button* button) {

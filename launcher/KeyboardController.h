@@ -18,11 +18,17 @@ namespace quilby {
 // popup's no or OK, else closing the open channel. Left and Right turn pages, or change the open
 // channel. Enter starts the open channel. F11 switches full screen and stores it. Each key presses what
 // the pointer would, only where the pointer could: a button under a popup, a fade or a hidden arrow
-// takes no key either. A focused text field keeps Backspace, the arrows and Enter for itself.
+// takes no key either. A focused text field keeps Backspace, the arrows and Enter for itself. While the
+// focus shows (FocusController), the arrows move it and Enter presses what has it instead.
 class KeyboardController : public engine::ComponentOf<KeyboardController, engine::Behaviour> {
 public:
     static constexpr const char* kTypeName = "KeyboardController";
     static inline KeyboardController* _instance = nullptr;
+
+    // Back: the popup's no or OK, else closing the open channel.
+    void Back();
+    // The next or previous page, or the open channel's neighbour, as its arrow would.
+    void Turn(bool forward);
 
     void ReadProperties(const engine::PropertyReader& reader) override;
     void RemapReferences(const engine::CloneMap& map) override;
@@ -40,8 +46,6 @@ private:
     static bool PressButton(engine::Button* button);
     static void ToggleFullScreen();
 
-    void Back();
-    void Turn(bool forward);
     void StartChannel();
 
     engine::Ref<engine::Button> backButton_;

@@ -7,6 +7,7 @@
 #include "channels/ChannelController.h"
 #include "channels/EmptyAppHandler.h"
 #include "channels/SaveManager.h"
+#include "editor/ColorPickerController.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "input/WiimoteController.h"
 #include "launcher/AndroidLinker.h"
@@ -18,6 +19,7 @@
 #include "launcher/Clock.h"
 #include "launcher/Date.h"
 #include "launcher/FadeController.h"
+#include "launcher/FocusController.h"
 #include "launcher/InputController.h"
 #include "launcher/KeyboardController.h"
 #include "launcher/PopupController.h"
@@ -62,6 +64,8 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<SettingsController>();
     ComponentRegistry::Register<LongClickButton>();
     ComponentRegistry::Register<WebRequestController>();
+    ComponentRegistry::Register<ColorPickerController>();
+    ComponentRegistry::Register<FocusController>();
 }
 
 }  // namespace quilby

@@ -8,6 +8,9 @@
 
 namespace engine {
 
+static_assert(static_cast<int>(PadButton::A) == SDL_CONTROLLER_BUTTON_A);
+static_assert(static_cast<int>(PadButton::DpadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+
 Input::KeyState& Input::Key(SDL_Keycode key) {
     for (auto& state : keys_) {
         if (state.key == key) return state;
@@ -50,6 +53,7 @@ glm::vec2 Input::FromSdlPixels(float x, float y) {
 
 void Input::BeginFrame() {
     for (auto& button : buttons_) button.pressed = button.released = false;
+    for (auto& button : padButtons_) button.pressed = button.released = false;
     scroll_ = glm::vec2(0);
     text_.clear();
     touchEvents_.clear();
@@ -69,6 +73,8 @@ void Input::Reset() {
     mousePosition_ = glm::vec2(0);
     mousePresent_ = false;
     for (auto& button : buttons_) button = ButtonState{false, false, false};
+    for (auto& button : padButtons_) button = ButtonState{false, false, false};
+    padStick_ = glm::vec2(0);
     scroll_ = glm::vec2(0);
     touches_.clear();
     touchEvents_.clear();
@@ -140,6 +146,23 @@ void Input::ApplyTouch(long long id, Touch::Phase phase, glm::vec2 position) {
         it->phase = phase;
 }
 
+void Input::ApplyPadButton(PadButton button, bool down) {
+    auto& state = padButtons_[Index(button)];
+    if (down == state.held) return;
+    if (down)
+        state.pressed = true;
+    else
+        state.released = true;
+    state.held = down;
+}
+
+void Input::ApplyPadAxis(int axis, float value) {
+    const float unit = std::clamp(value / SDL_JOYSTICK_AXIS_MAX, -1.0f, 1.0f);
+    // SDL's y grows downwards.
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX) padStick_.x = unit;
+    if (axis == SDL_CONTROLLER_AXIS_LEFTY) padStick_.y = -unit;
+}
+
 void Input::ApplyKey(SDL_Keycode key, bool down, bool repeat) {
     auto& state = Key(key);
     // A held key's repeats count as presses, so a held backspace keeps deleting.
@@ -181,6 +204,20 @@ void Input::HandleEvent(const SDL_Event& event) {
                        FromSdlPixels(pixels.x, pixels.y));
             break;
         }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (event.cbutton.button < kPadButtons)
+                ApplyPadButton(static_cast<PadButton>(event.cbutton.button),
+                               event.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            ApplyPadAxis(event.caxis.axis, static_cast<float>(event.caxis.value));
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            // What the controller held is let go.
+            for (size_t i = 0; i < kPadButtons; ++i) ApplyPadButton(static_cast<PadButton>(i), false);
+            padStick_ = glm::vec2(0);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             ApplyKey(event.key.keysym.sym, event.type == SDL_KEYDOWN, event.key.repeat != 0);

@@ -14,6 +14,25 @@ namespace engine {
 
 enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
 
+// The buttons of a game controller, in the one layout SDL's game controller API gives every controller.
+enum class PadButton {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight
+};
+
 struct Touch {
     enum class Phase { Began, Moved, Stationary, Ended, Canceled };
     long long id;
@@ -53,6 +72,12 @@ public:
     // Whether a touch began or the left button was pressed this frame.
     static bool PointerPressedThisFrame();
 
+    // Game controllers, all of them as one: a button is held while any controller holds it; the left
+    // stick is the last one moved, each axis -1 to 1 with y up.
+    static bool GetPadButton(PadButton button) { return padButtons_[Index(button)].held; }
+    static bool GetPadButtonDown(PadButton button) { return padButtons_[Index(button)].pressed; }
+    static glm::vec2 PadStick() { return padStick_; }
+
     static bool GetKey(SDL_Keycode key);
     static bool GetKeyDown(SDL_Keycode key);
     static bool GetKeyUp(SDL_Keycode key);
@@ -80,6 +105,8 @@ private:
     static void ApplyMouseButton(MouseButton button, bool down, glm::vec2 position);
     static void ApplyTouch(long long id, Touch::Phase phase, glm::vec2 position);
     static void ApplyKey(SDL_Keycode key, bool down, bool repeat);
+    static void ApplyPadButton(PadButton button, bool down);
+    static void ApplyPadAxis(int axis, float value);
 
     struct ButtonState {
         bool held, pressed, released;
@@ -89,6 +116,8 @@ private:
         bool held, pressed, released;
     };
     static size_t Index(MouseButton button) { return static_cast<size_t>(button); }
+    static size_t Index(PadButton button) { return static_cast<size_t>(button); }
+    static constexpr size_t kPadButtons = static_cast<size_t>(PadButton::DpadRight) + 1;
     static KeyState& Key(SDL_Keycode key);
     static const KeyState* FindKey(SDL_Keycode key);
     static glm::vec2 FromSdlPixels(float x, float y);
@@ -101,6 +130,8 @@ private:
     static inline std::vector<Touch> touchEvents_;
     static inline std::vector<MouseEvent> mouseEvents_;
     static inline std::vector<KeyState> keys_;
+    static inline ButtonState padButtons_[kPadButtons] = {};
+    static inline glm::vec2 padStick_{0};
     static inline std::string text_;
     static inline std::string composition_;
     static inline std::vector<std::function<void()>> injected_;

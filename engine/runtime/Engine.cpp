@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Worker.h"
 #include "engine/media/AudioMixer.h"
+#include "engine/platform/GameControllers.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/PickAnswers.h"
 #include "engine/platform/Screen.h"
@@ -91,7 +92,11 @@ void Engine::ResetState(const std::filesystem::path& assetRoot) {
 
 bool Engine::StartPlatform() {
     if (settings_.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    Uint32 systems = SDL_INIT_EVENTS | SDL_INIT_TIMER | (settings_.headless ? 0 : SDL_INIT_VIDEO);
+    // Wii Remotes are left to the launcher's own driver rather than taken for game controllers. A headless
+    // run reads no controller of the machine's; its controller events come through the queue.
+    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI_WII, "0");
+    Uint32 systems = SDL_INIT_EVENTS | SDL_INIT_TIMER |
+                     (settings_.headless ? 0 : SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     if (SDL_Init(systems) != 0) {
         Log::Error(std::string("Could not start SDL: ") + SDL_GetError());
         return false;
@@ -176,6 +181,7 @@ void Engine::GatherInput() {
             glm::ivec2 size = window_->PixelSize();
             Screen::SetSize(size.x, size.y);
         }
+        GameControllers::HandleEvent(event);
         Input::HandleEvent(event);
     }
     PlayScript();

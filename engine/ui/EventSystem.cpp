@@ -15,7 +15,9 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/PointerHandlers.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/RectUtility.h"
 
 namespace engine {
@@ -92,10 +94,65 @@ Node* EventSystem::Raycast(glm::vec2 screen) const {
     return nullptr;
 }
 
+bool EventSystem::IsReachable(const Node& node) const {
+    const RectTransform* rect = RectTransform::Of(&node);
+    glm::vec2 screen;
+    if (!rect || !node.ActiveInHierarchy() ||
+        !RectUtility::LocalToScreen(*rect, rect->GetRect().Center(), screen))
+        return false;
+    for (Node* hit = Raycast(screen); hit; hit = hit->Parent()) {
+        if (hit == &node) return true;
+    }
+    return false;
+}
+
+void EventSystem::SetFocus(Node* node) {
+    if (!node) {
+        ClearFocus();
+        return;
+    }
+    if (PointerEventData* mouse = pointers_.count(kMouseLeft) ? &pointers_[kMouseLeft] : nullptr)
+        UpdateHover(*mouse, nullptr);
+    Node* old = Focused();
+    if (old && old == selected_.Get()) SetSelected(nullptr);
+    focus_.pointerId = kFocusPointer;
+    focusShown_ = true;
+    UpdateHover(focus_, node);
+    if (!node->GetComponent<InputField>()) SetSelected(node);
+}
+
+void EventSystem::ClearFocus() {
+    if (!focusShown_) return;
+    focusShown_ = false;
+    Node* old = Focused();
+    if (old && old == selected_.Get()) SetSelected(nullptr);
+    UpdateHover(focus_, nullptr);
+}
+
+bool EventSystem::SubmitFocus() {
+    Node* node = Focused();
+    if (!node || !IsReachable(*node)) return false;
+    if (node != selected_.Get()) {
+        SetSelected(node);
+        // Selecting a text field starts its editing, which is what submitting it asks for.
+        if (node->GetComponent<InputField>()) return true;
+    }
+    ExecuteEvents::Execute<SubmitHandler>(node, [](SubmitHandler& h) { h.OnSubmit(); });
+    return true;
+}
+
+bool EventSystem::MouseUsed(const PointerEventData* mouse) {
+    for (const MouseEvent& event : Input::MouseEvents()) {
+        if (event.kind != MouseEvent::Kind::Move || !mouse || event.position != mouse->position) return true;
+    }
+    return Input::MouseScrollDelta() != glm::vec2(0);
+}
+
 void EventSystem::Process(Scene& scene) {
     // Built now rather than taken from the last drawing, so a popup opened since then already takes input.
     list_.Build(scene, Camera::Main(), Screen::Size());
     ReleaseLostSelection();
+    if (IsFocusShown() && (MouseUsed(Pointer(kMouseLeft)) || !Input::TouchEvents().empty())) ClearFocus();
     ProcessTouches();
     ProcessMouse();
     ProcessSelected();
@@ -196,8 +253,10 @@ void EventSystem::ProcessMouseAt(glm::vec2 position, std::optional<MouseButton> 
     for (const auto& button : buttons) {
         PointerEventData& data = PointerFor(button.id, button.button);
         bool thisButton = changed && *changed == button.mouse;
-        // Hover follows the mouse itself, which the left button's pointer stands for.
-        ProcessPointer(data, position, hit, thisButton && down, thisButton && !down, button.id == kMouseLeft);
+        // Hover follows the mouse itself, which the left button's pointer stands for, unless the focus
+        // shows instead.
+        ProcessPointer(data, position, hit, thisButton && down, thisButton && !down,
+                       button.id == kMouseLeft && !IsFocusShown());
     }
 }
 
@@ -348,7 +407,11 @@ void EventSystem::ProcessSelected() {
     if (!selected) return;
     ExecuteEvents::Execute<UpdateSelectedHandler>(selected,
                                                   [](UpdateSelectedHandler& h) { h.OnUpdateSelected(); });
-    if (Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER))
+    const bool enter = Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER);
+    // The focus is pressed only where a tap could reach it.
+    if (enter && focusShown_ && selected_.Get() == Focused())
+        SubmitFocus();
+    else if (enter)
         ExecuteEvents::Execute<SubmitHandler>(selected_.Get(), [](SubmitHandler& h) { h.OnSubmit(); });
     if (Input::GetKeyDown(SDLK_ESCAPE) || Input::GetKeyDown(SDLK_AC_BACK))
         ExecuteEvents::Execute<CancelHandler>(selected_.Get(), [](CancelHandler& h) { h.OnCancel(); });

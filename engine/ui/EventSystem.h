@@ -24,6 +24,8 @@ public:
     static constexpr long long kMouseLeft = -1;
     static constexpr long long kMouseRight = -2;
     static constexpr long long kMouseMiddle = -3;
+    // The focus's stand-in pointer, in the events its hover sends.
+    static constexpr long long kFocusPointer = -4;
     static constexpr int kDefaultDragThreshold = 10;
 
     static EventSystem& Current();
@@ -51,6 +53,20 @@ public:
 
     // The topmost raycast target at a screen position in the graphics last processed.
     Node* Raycast(glm::vec2 screen) const;
+    // Whether a tap at the node's centre would reach it, through whatever covers it.
+    bool IsReachable(const Node& node) const;
+
+    // The focus: a widget chosen by keys or a game controller instead of a pointer. It shows as a pointer's
+    // hover would (the same enter and exit handlers), and the mouse's own hover steps aside until a
+    // pointer is used again, which takes the focus away: the last one used shows. The focused widget is
+    // also the selection, but for a text field, which is selected (and edited) only when submitted.
+    // The focused widget; none when it is gone, though the focus still shows until a pointer is used.
+    Node* Focused() const { return focus_.pointerEnter.Get(); }
+    bool IsFocusShown() const { return focusShown_; }
+    void SetFocus(Node* node);
+    void ClearFocus();
+    // A press of the focused widget, as Return on a selected one, if a tap could reach it now.
+    bool SubmitFocus();
 
 private:
     void ReleaseLostSelection();
@@ -73,7 +89,12 @@ private:
     Node* DragHandlerFor(Node* hit, const PointerEventData& data) const;
     void Scroll(PointerEventData& data, glm::vec2 delta);
 
+    // Whether the mouse was moved or pressed this frame.
+    static bool MouseUsed(const PointerEventData* mouse);
+
     RenderList list_;
+    PointerEventData focus_;
+    bool focusShown_ = false;
     std::map<long long, PointerEventData> pointers_;
     Ref<Node> selected_;
     bool selecting_ = false;

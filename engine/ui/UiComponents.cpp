@@ -3,6 +3,8 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ColorArea.h"
+#include "engine/ui/ColorPicker.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Dropdown.h"
@@ -47,6 +49,8 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<ScrollRect>();
     ComponentRegistry::Register<Dropdown>();
     ComponentRegistry::Register<InputField>();
+    ComponentRegistry::Register<ColorArea>();
+    ComponentRegistry::Register<ColorPicker>();
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DefaultControls.h"
@@ -45,6 +47,31 @@ TEST_F(LongClickButtonTest, AHoldFiresOnceAndItsReleaseWhileATapStaysATap) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(longClicks, 1);
     EXPECT_EQ(releases, 1) << "a tap is no long click's release";
+}
+
+// The press's own frame counts toward the hold: frames summing to exactly the hold time fire it, once.
+TEST_F(LongClickButtonTest, AHoldOfExactlyTheRequiredTimeFiresOnceAndItsReleaseFiresOnRelease) {
+    for (const float holdTime : {0.5f, 0.25f, 1.0f / 3}) {
+        SCOPED_TRACE(holdTime);
+        hold->GetNode()->SetActive(false);
+        hold->requiredHoldTime = holdTime;
+        button->SetLongPressDuration(holdTime);
+        hold->GetNode()->SetActive(true);
+        longClicks = releases = clicks = 0;
+        const int frames = static_cast<int>(std::lround(holdTime * 60));
+        PressMouse(Centre());
+        Step(frames - 1);
+        EXPECT_EQ(longClicks, 0) << "one frame short";
+        Step();
+        EXPECT_EQ(longClicks, 1);
+        Step(30);
+        EXPECT_EQ(longClicks, 1) << "held on, it does not fire again";
+        EXPECT_EQ(releases, 0);
+        ReleaseMouse(Centre());
+        Step();
+        EXPECT_EQ(releases, 1);
+        EXPECT_EQ(clicks, 0) << "the release after a long press is no tap";
+    }
 }
 
 }  // namespace
