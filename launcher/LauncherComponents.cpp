@@ -9,6 +9,7 @@
 #include "channels/SaveManager.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "input/WiimoteController.h"
+#include "editor/EditorController.h"
 #include "launcher/AndroidLinker.h"
 #include "launcher/AppController.h"
 #include "launcher/ArrowController.h"
@@ -59,6 +60,7 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<WarningController>();
     ComponentRegistry::Register<WiimoteController>();
     ComponentRegistry::Register<SettingsController>();
+    ComponentRegistry::Register<EditorController>();
     ComponentRegistry::Register<LongClickButton>();
 }
 
