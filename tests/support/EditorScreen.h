@@ -27,7 +27,7 @@ inline constexpr const char* kDelete = "Main/GameCanvas/EditorView/ButtonBar/Del
 // through its node names.
 class EditorScreen : public GridHomeScreen {
 protected:
-    EditorScreen() {
+    explicit EditorScreen(int width = 270, int height = 480) : GridHomeScreen(width, height) {
         StartHome();
         quilby::PopupController::DestroyCurrentPopup();
         Step();
