@@ -22,12 +22,16 @@ using quilby::CHANNELTYPE;
 using quilby::EditorController;
 using Menu = EditorController::MENU;
 
-// Every editor menu drawn for a banner with a picture layer, its effects and a sound, on a screen of
-// 540x960. With QUILBY_EDITOR_SHOTS set to a folder, a screenshot of each is saved there
+// Every editor menu drawn for a banner with a picture layer, its effects and a sound. With
+// QUILBY_EDITOR_SHOTS set to a folder, a screenshot of each is saved there, on a screen of 540x960
 // (docs/editor-*.png are made so).
 class EditorScreensTest : public testsupport::EditorScreen {
 protected:
-    EditorScreensTest() : EditorScreen(540, 960), document(SavedDocument(CHANNELTYPE::BANNER, "Sunny Day")) {
+    static const char* ShotsFolder() { return std::getenv("QUILBY_EDITOR_SHOTS"); }
+
+    EditorScreensTest()
+        : EditorScreen(ShotsFolder() ? 540 : 270, ShotsFolder() ? 960 : 480),
+          document(SavedDocument(CHANNELTYPE::BANNER, "Sunny Day")) {
         quilby::AnimatedImage& sun = *document.images[0];
         sun.SetStillPicture(
             engine::Texture::Load(fs::path(QUILBY_SOURCE_DIR) / "examples/new-banner-sun.png"), "");
@@ -47,7 +51,7 @@ protected:
         Save(shot);
     }
     void Save(const char* shot) {
-        if (const char* folder = std::getenv("QUILBY_EDITOR_SHOTS")) {
+        if (const char* folder = ShotsFolder()) {
             Engine().ScreenshotAfterDraw(fs::path(folder) / (std::string("editor-") + shot + ".png"));
             Step();
         }
@@ -82,7 +86,7 @@ TEST_F(EditorScreensTest, EveryMenuLaysItsRowsOutInTheColumn) {
     Editor().currentAnimation = document.images[0]->animationList[0].get();
     Show(Menu::ANIMATION_EDIT, "effect");
     EditorController::ShowDecoy();
-    StepSeconds(2);
+    StepSeconds(1.4);
     EditorController::ClickedGrid();
     EditorController::ClickedInfo();
     Step(2);
