@@ -257,7 +257,7 @@ void EditorMedia::SetVideo(const std::string& path) {
     }
 }
 
-void EditorMedia::OnAudioLoaded(std::shared_ptr<engine::AudioClip> clip, const std::string& path) {
+void EditorMedia::OnAudioLoaded(const std::shared_ptr<engine::AudioClip>& clip, const std::string& path) {
     engine::Log::Info("Loaded audio");
     engine::Text* name = currentAudioName_.Get();
     ChannelAnimation* document = Editor().currentChannelAnimation;

@@ -50,7 +50,7 @@ public:
     void SetImage(const std::string& path);
     void SetVideo(const std::string& path);
     // A decoded sound for the document; nothing when the sound row is gone.
-    void OnAudioLoaded(std::shared_ptr<engine::AudioClip> clip, const std::string& path);
+    void OnAudioLoaded(const std::shared_ptr<engine::AudioClip>& clip, const std::string& path);
     void RemoveAudio();
 
     engine::Text* CurrentImageName() const { return currentImageName_.Get(); }

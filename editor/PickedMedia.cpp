@@ -61,7 +61,8 @@ std::string PickedMedia::UnusedName(const AnimatedImage& layer, const std::strin
     const std::string stem = parts.stem().string();
     const std::string extension = parts.extension().string();
     for (int number = 2;; ++number) {
-        std::string candidate = stem + "_" + std::to_string(number) + extension;
+        std::string candidate = stem;
+        candidate.append("_").append(std::to_string(number)).append(extension);
         if (!TakenByOther(layer, candidate, sourcePath)) return candidate;
     }
 }

@@ -245,15 +245,25 @@ TEST_F(EditorControllerTest, SavingARenameMovesTheChannelsToTheNewPackageAndRemo
     EXPECT_EQ(reloaded->name, "Dusk");
 }
 
-TEST_F(EditorControllerTest, DeletingTheDocumentRemovesItsPackageAndLeavesForTheSettings) {
+// The channels that showed it are rewritten before the package goes.
+TEST_F(EditorControllerTest, DeletingTheDocumentRemovesItsPackageAfterItsChannelsForgetIt) {
     ChannelAnimation& document = SavedDocument(CHANNELTYPE::BANNER, "Dawn");
+    ChannelAnimation& icon = SavedDocument(CHANNELTYPE::ICON, "Tile");
     const std::string package = document.GetImportedFileName();
+    quilby::Channel* channel = ChannelController::CreateNewChannel(
+        std::make_shared<quilby::AppInfo>("Maps", "com.sample.maps"), &icon, &document, 0, 0, 0);
+    ASSERT_TRUE(channel);
     Open(document);
     TapNode(kDelete);
     Answer("Button_Yes");
     StepSeconds(3.1);
     EXPECT_FALSE(PackageFiles::FileExists(SaveManager::SAVE_FOLDER_ANIMATIONS_BANNERS / package));
     EXPECT_EQ(ChannelController::GetLoadedChannelAnimation(package), nullptr);
+    std::ifstream file(SaveManager::SAVE_FOLDER_CHANNELS / channel->GetFileName());
+    const nlohmann::json stored = nlohmann::json::parse(file, nullptr, false);
+    ASSERT_TRUE(stored.is_object());
+    EXPECT_NE(stored.value("BannerAnimation", nlohmann::json()).dump(), nlohmann::json(package).dump());
+    EXPECT_EQ(stored.value("IconAnimation", ""), icon.GetImportedFileName());
     EXPECT_FALSE(EditorController::IsOpen());
     EXPECT_TRUE(quilby::SettingsController::IsOpen());
 }

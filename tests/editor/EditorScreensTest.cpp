@@ -68,7 +68,9 @@ protected:
             const float top = CentreOf(row.get()).y - rect->Size().y / 2;
             EXPECT_LE(rect->Size().x, width + 0.5f) << menu << ": " << row->Name();
             EXPECT_GT(rect->Size().y, 0) << menu << ": " << row->Name();
-            if (previousBottom < 1e9f) EXPECT_GE(top + 0.5f, previousBottom) << menu << ": " << row->Name();
+            if (previousBottom < 1e9f) {
+                EXPECT_GE(top + 0.5f, previousBottom) << menu << ": " << row->Name();
+            }
             previousBottom = top + rect->Size().y;
         }
     }
