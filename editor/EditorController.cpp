@@ -226,7 +226,6 @@ void EditorController::SetNewMenu(MENU menu) {
     EditorController* self = Instance("SetNewMenu");
     if (!self) return;
     ClearOptions();
-    self->currentMenu_ = menu;
     self->DrawMenu(menu);
     if (engine::RectTransform* holder = self->optionsHolder_.Get()) {
         holder->SetAnchoredPosition({holder->AnchoredPosition().x, 0});

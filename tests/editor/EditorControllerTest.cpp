@@ -15,6 +15,7 @@
 #include "animations/FadeInAnimation.h"
 #include "animations/MovementAnimation.h"
 #include "animations/PreviewController.h"
+#include "channels/AppHandler.h"
 #include "channels/AppInfo.h"
 #include "channels/Channel.h"
 #include "channels/ChannelController.h"
@@ -243,6 +244,32 @@ TEST_F(EditorControllerTest, SavingARenameMovesTheChannelsToTheNewPackageAndRemo
     const auto reloaded = SaveManager::LoadChannelAnimation(newPackage, false);
     ASSERT_TRUE(reloaded);
     EXPECT_EQ(reloaded->name, "Dusk");
+}
+
+// Saved edits show on the tiles that use the document at once, without loading anything again.
+TEST_F(EditorControllerTest, ALayerAddedAndSavedShowsOnTheTileOfItsChannel) {
+    ChannelAnimation& icon = SavedDocument(CHANNELTYPE::ICON, "Tile");
+    ChannelAnimation& banner = SavedDocument(CHANNELTYPE::BANNER, "Dawn");
+    quilby::Channel* channel = ChannelController::CreateNewChannel(
+        std::make_shared<quilby::AppInfo>("Maps", "com.sample.maps"), &icon, &banner, 0, 0, 0);
+    ASSERT_TRUE(channel && channel->appHandler.Get());
+    Open(icon);
+    EditorController::SetNewMenu(Menu::IMAGE_LIST);
+    TapRowButton("AddIconRow");
+    TapNode(kFinish);
+    TapNode(kBack);
+    TapNode(kFinish);
+    Answer("Button_Yes");
+    StepSeconds(3.1);
+    quilby::SettingsController::ExitSettings(true);
+    StepSeconds(3.5);
+    ASSERT_EQ(icon.images.size(), 2u);
+    const AnimatedImage& added = *icon.images[1];
+    ASSERT_EQ(added.holders.size(), 1u) << "one tile shows the icon";
+    engine::Node* shown = added.holders[0].Get();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->GetComponentInParent<quilby::AppHandler>(), channel->appHandler.Get());
+    EXPECT_EQ(ChannelController::GetLoadedChannelAnimation(icon.GetImportedFileName()), &icon);
 }
 
 // The channels that showed it are rewritten before the package goes.
