@@ -119,6 +119,36 @@ void AnimatedImage::LoadGif() {
     finishedLoading = true;
 }
 
+void AnimatedImage::SetStillPicture(std::shared_ptr<engine::Texture> texture, const std::string& sourcePath) {
+    if (isActive) Destroy();
+    isGif = false;
+    videoPath.clear();
+    gifFrames.clear();
+    gifFrameDelays.clear();
+    image = std::move(texture);
+    picturePath = sourcePath;
+    pictureAsRead = image;
+    finishedLoading = true;
+}
+
+bool AnimatedImage::SetGif(const std::string& path) {
+    if (isActive) Destroy();
+    isGif = true;
+    videoPath = path;
+    image = nullptr;
+    picturePath.clear();
+    pictureAsRead.reset();
+    LoadGif();
+    return HasGifFrames();
+}
+
+void AnimatedImage::SetVideo(const std::string& path) {
+    if (isActive) Destroy();
+    videoPath = path;
+    videoSize.reset();
+    finishedLoading = true;
+}
+
 bool AnimatedImage::SaveImage(const std::filesystem::path& folder) const {
     return SaveLayerMedia(*this, folder);
 }

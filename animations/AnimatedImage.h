@@ -48,6 +48,12 @@ public:
     // Decodes the GIF at videoPath into frames with their delays; a file that breaks keeps the frames
     // read before the break.
     void LoadGif();
+    // New media for the layer, from a file of the user's: a still picture decoded from sourcePath (saved
+    // back as that file's bytes while unchanged), a GIF decoded at once (false when it has no frame), or
+    // a video read when it plays. The layer is shown again with it.
+    void SetStillPicture(std::shared_ptr<engine::Texture> texture, const std::string& sourcePath);
+    bool SetGif(const std::string& path);
+    void SetVideo(const std::string& path);
     // Writes the layer's media into a package's work folder; false, logged, when it could not.
     bool SaveImage(const std::filesystem::path& folder) const;
     // What the editor shows for the layer: the video placeholder, a GIF's first frame, or the picture.

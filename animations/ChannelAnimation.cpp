@@ -156,6 +156,16 @@ bool ChannelAnimation::SaveImages(const std::filesystem::path& folder) const {
     });
 }
 
+void ChannelAnimation::SetAudio(std::shared_ptr<engine::AudioClip> clip, const std::string& path) {
+    audioClip = std::move(clip);
+    audioPath = path;
+}
+
+void ChannelAnimation::ClearAudio() {
+    audioClip = nullptr;
+    audioPath.clear();
+}
+
 bool ChannelAnimation::SaveAudio(const std::filesystem::path& folder) const {
     if (audioPath.empty()) return true;
     const std::filesystem::path source(audioPath);
@@ -188,11 +198,20 @@ bool ChannelAnimation::Save(bool asCopy) {
         return false;
     }
     requestedNewName.clear();
-    if (renamed && oldPackage != GetCurrentFileName()) SaveManager::DeleteChannelAnimationFile(oldPackage);
-    if (!asCopy) {
-        for (const Channel* channel : LiveLinkedChannels()) channel->Save();
-    }
     importedFileName = GetCurrentFileName();
+    // The channels name the new package before the old one goes, so that a crash in between leaves
+    // every channel naming a package that exists; one that could not be rewritten keeps the old package.
+    bool channelsRenamed = true;
+    if (!asCopy) {
+        for (const Channel* channel : LiveLinkedChannels())
+            channelsRenamed = channel->Save() && channelsRenamed;
+    }
+    if (renamed && oldPackage != importedFileName) {
+        if (channelsRenamed)
+            SaveManager::DeleteChannelAnimationFile(oldPackage);
+        else
+            engine::Log::Warning("Keeping the package " + oldPackage + ": a channel still names it");
+    }
     return true;
 }
 

@@ -64,6 +64,9 @@ public:
     void Resume();
     // The sound as the main audio, looping when the document asks.
     void PlayAudio() const;
+    // A banner's sound decoded from path (copied into the package when saved), or none.
+    void SetAudio(std::shared_ptr<engine::AudioClip> clip, const std::string& path);
+    void ClearAudio();
 
     AnimatedImage& AddImage(std::unique_ptr<AnimatedImage> image);
     // False when the layer is not one of this document's.

@@ -253,13 +253,23 @@ void ChannelController::DeleteChannelAnimation(ChannelAnimation* animation, bool
         return;
     }
     if (deleteFile) {
-        SaveManager::DeleteChannelAnimationFile(*taken);
-        // The channels forget it, a lifted one too; their files keep its name until they are saved again.
+        // The channels forget it, a lifted one too, and their files are rewritten before the package
+        // goes, so that no channel file names a package that is gone; one that could not be rewritten
+        // keeps the package.
+        bool channelsRewritten = true;
         for (const auto& channel : LoadedChannels()) {
-            if (channel->IconAnimationLink() == taken.get()) channel->SetIconAnimation(std::nullopt);
-            if (channel->BannerAnimationLink() == taken.get()) channel->SetBannerAnimation(std::nullopt);
+            const bool icon = channel->IconAnimationLink() == taken.get();
+            const bool banner = channel->BannerAnimationLink() == taken.get();
+            if (icon) channel->SetIconAnimation(std::nullopt);
+            if (banner) channel->SetBannerAnimation(std::nullopt);
+            if (icon || banner) channelsRewritten = channel->Save() && channelsRewritten;
         }
         taken->linkedChannels.clear();
+        if (channelsRewritten)
+            SaveManager::DeleteChannelAnimationFile(*taken);
+        else
+            engine::Log::Warning("Keeping the package " + taken->GetImportedFileName() +
+                                 ": a channel still names it");
     }
     self->Retire(std::move(taken));
 }

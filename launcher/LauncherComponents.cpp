@@ -10,6 +10,7 @@
 #include "editor/ColorPickerController.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "input/WiimoteController.h"
+#include "editor/EditorController.h"
 #include "launcher/AndroidLinker.h"
 #include "launcher/AppController.h"
 #include "launcher/ArrowController.h"
@@ -62,6 +63,7 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<WarningController>();
     ComponentRegistry::Register<WiimoteController>();
     ComponentRegistry::Register<SettingsController>();
+    ComponentRegistry::Register<EditorController>();
     ComponentRegistry::Register<LongClickButton>();
     ComponentRegistry::Register<WebRequestController>();
     ComponentRegistry::Register<ColorPickerController>();

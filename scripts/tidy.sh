@@ -9,4 +9,4 @@ build=${1:-"$root/build-tidy"}
 # no precompiled headers, since clang-tidy cannot read GCC's and they would hide each file's own includes.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DQUILBY_BENCH=OFF \
   >/dev/null
-run-clang-tidy -quiet -p "$build" -j "${QUILBY_JOBS:-$(nproc)}" "^$root/(engine|launcher|channels|animations|settings|shop|input|app|server|tests)/"
+run-clang-tidy -quiet -p "$build" -j "${QUILBY_JOBS:-$(nproc)}" "^$root/(engine|launcher|channels|animations|editor|settings|shop|input|app|server|tests)/"

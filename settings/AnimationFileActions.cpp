@@ -8,6 +8,7 @@
 
 #include "animations/ChannelAnimation.h"
 #include "channels/ChannelController.h"
+#include "editor/EditorController.h"
 #include "launcher/PopupController.h"
 #include "launcher/SingleInstance.h"
 #include "settings/PackageExport.h"
@@ -18,11 +19,11 @@ namespace quilby {
 
 void AnimationFileActions::ClickedCreate() {
     SettingsController* self = SingleInstance<SettingsController>::Require("ClickedCreate");
-    if (!self || !self->openEditor) return;
+    if (!self) return;
     auto fresh = std::make_unique<ChannelAnimation>(self->editorChannelType);
     fresh->RunFirstSetup();
     if (ChannelAnimation* animation = ChannelController::LoadChannelAnimation(std::move(fresh)))
-        self->openEditor(*animation);
+        EditorController::OpenEditor(*animation);
 }
 
 void AnimationFileActions::OnSelectedEditorChannel(ChannelAnimation& animation) {
@@ -30,8 +31,7 @@ void AnimationFileActions::OnSelectedEditorChannel(ChannelAnimation& animation) 
         PopupController::ShowPopup("popup.editonline");
         return;
     }
-    SettingsController* settings = SettingsController::_instance;
-    if (settings && settings->openEditor) settings->openEditor(animation);
+    EditorController::OpenEditor(animation);
 }
 
 void AnimationFileActions::AskForList(const char* popupId, SettingsController::SETTINGSMENU listMenu) {

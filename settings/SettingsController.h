@@ -119,9 +119,6 @@ public:
     static void ClearActiveList();
     static void ClearOtherMenus(SETTINGSMENU targetMenu);
 
-    // Opens a document in the editor; none until the editor exists, and the create and edit buttons stay
-    // hidden while there is none.
-    std::function<void(ChannelAnimation&)> openEditor;
     std::string helpAddress = kHelpAddressDefault;
     std::string releaseAddress;
 

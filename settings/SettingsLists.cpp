@@ -85,12 +85,9 @@ std::vector<AnimationBasicInfo> SettingsLists::SortedChannelInfo() const {
 
 void SettingsLists::SpawnAnimationList(bool includeOnline, const AnimationCallback& action) {
     SettingsController::SetContentPivot(1);
-    // Until the editor can open, only a downloaded entry does something here (it says why it cannot).
-    const bool editorMissing =
-        Settings().CurrentMenu() == SettingsController::CHANNEL_SELECTION_EDITOR && !Settings().openEditor;
     for (const AnimationBasicInfo& info : SortedChannelInfo()) {
         if (info.isOnline && !includeOnline) continue;
-        SpawnChannelAnimation(info, editorMissing && !info.isOnline ? AnimationCallback() : action);
+        SpawnChannelAnimation(info, action);
     }
 }
 

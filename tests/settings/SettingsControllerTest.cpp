@@ -197,13 +197,12 @@ TEST_F(SettingsControllerTest, HoldingAnAnimationEntryPreviewsItOnTheStage) {
 TEST_F(SettingsControllerTest, MoreShowsThenHidesTheActionsAndTheDimmingTogether) {
     SavePackage(CHANNELTYPE::ICON, "Sunset", 19);
     OpenList(Menu::CHANNEL_SELECTION_EDITOR, CHANNELTYPE::ICON);
-    EXPECT_FALSE(Entry("Sunset")->GetComponent<engine::Button>()->Interactable())
-        << "nothing to edit with yet: the entry does not look pressable";
+    EXPECT_TRUE(Entry("Sunset")->GetComponent<engine::Button>()->Interactable()) << "a tap edits it";
     ASSERT_TRUE(Shown("Main/GameCanvas/SettingsView/TitleBar/CreateButton"));
     TapNode("Main/GameCanvas/SettingsView/TitleBar/CreateButton");
     EXPECT_TRUE(Shown("Main/GameCanvas/SettingsView/ActionButtons"));
     EXPECT_TRUE(Shown("Main/GameCanvas/SettingsView/OptionsFader"));
-    EXPECT_FALSE(Shown("Main/GameCanvas/SettingsView/ActionButtons/CreateAction")) << "no editor yet";
+    EXPECT_TRUE(Shown("Main/GameCanvas/SettingsView/ActionButtons/CreateAction"));
     TapNode("Main/GameCanvas/SettingsView/TitleBar/CreateButton");
     EXPECT_FALSE(Shown("Main/GameCanvas/SettingsView/ActionButtons"));
     EXPECT_FALSE(Shown("Main/GameCanvas/SettingsView/OptionsFader"));

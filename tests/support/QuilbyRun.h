@@ -16,6 +16,14 @@ inline int RunQuilby(const std::string& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The same, run from the given working folder (for scripts whose paths are relative to it).
+inline int RunQuilbyIn(const std::string& folder, const std::string& arguments) {
+    const std::string command =
+        "cd '" + folder + "' && " + QUILBY_BINARY + " " + arguments + " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // What a run printed on both its streams, and how it exited.
 struct QuilbyOutput {
     int exitCode;
