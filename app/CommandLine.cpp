@@ -44,7 +44,11 @@ std::string CommandLine::Usage() {
            "  --preview PACKAGE.zip  play an animation package alone on the preview stage; exits 1 when\n"
            "                         the package cannot be read, 2 when its document is broken\n"
            "  --simulate-phone       run as on a phone, with a simulated phone and sample apps\n"
-           "  --development          run as in the development environment (no phone calls)\n";
+           "  --development          run as in the development environment (no phone calls)\n"
+           "  --wiimote-replay FILE  add a Wii Remote whose input reports come from FILE (repeatable;\n"
+           "                         the first is the main remote)\n"
+           "  --wiimote-log FILE     write every output report sent to the remotes to FILE\n"
+           "  --wiimote-record FILE  record the first paired remote's input reports to FILE as a replay\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -94,6 +98,11 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 error = "--size takes WIDTHxHEIGHT in pixels, not " + *text;
                 return std::nullopt;
             }
+        } else if (flag == "--wiimote-replay" || flag == "--wiimote-log" || flag == "--wiimote-record") {
+            if (!(text = value())) return std::nullopt;
+            if (flag == "--wiimote-replay") line.wiimote.replays.emplace_back(*text);
+            if (flag == "--wiimote-log") line.wiimote.log = *text;
+            if (flag == "--wiimote-record") line.wiimote.record = *text;
         } else if (flag == "--data-dir" || flag == "--log" || flag == "--input" || flag == "--screenshot" ||
                    flag == "--dump-tree") {
             if (!(text = value())) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/runtime/EngineSettings.h"
+#include "input/WiimoteRunOptions.h"
 
 namespace quilby {
 
@@ -31,6 +32,8 @@ struct CommandLine {
     std::string popup;
     // An animation package shown alone on the preview stage instead of the launcher.
     std::filesystem::path previewPackage;
+    // Replayed Wii Remotes and the files the remotes' reports are written to.
+    WiimoteRunOptions wiimote;
     // A package command ("pack", "inspect") given as the first argument, and its operands; it runs
     // without a window or the engine.
     std::string packageCommand;

@@ -23,6 +23,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/TreeDump.h"
 #include "engine/ui/FileDialogs.h"
+#include "input/WiimoteController.h"
 #include "launcher/PopupController.h"
 
 namespace {
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
                (line->preferences && !quilby::PreferencesScreen::Build(engine.GetScene()))) {
         return 1;
     }
+    if (!line->gallery && !line->testScene && !previewing)
+        quilby::WiimoteController::UseRunOptions(line->wiimote);
     if (!line->popup.empty()) {
         auto close = [] { quilby::PopupController::ClosePopup(); };
         quilby::PopupController::ShowPopup(line->popup, {.onYes = close, .onNo = close});

@@ -8,6 +8,8 @@
 #include "channels/EmptyAppHandler.h"
 #include "channels/SaveManager.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "input/QuilbyButton.h"
+#include "input/RotateScript.h"
 #include "input/WiimoteController.h"
 #include "launcher/AndroidLinker.h"
 #include "launcher/AppController.h"
@@ -58,6 +60,8 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<PreviewController>();
     ComponentRegistry::Register<WarningController>();
     ComponentRegistry::Register<WiimoteController>();
+    ComponentRegistry::Register<QuilbyButton>();
+    ComponentRegistry::Register<RotateScript>();
     ComponentRegistry::Register<SettingsController>();
     ComponentRegistry::Register<LongClickButton>();
 }

@@ -1,0 +1,73 @@
+#include "engine/platform/HidDevices.h"
+
+#include <hidapi/hidapi.h>
+
+#include <algorithm>
+#include <cwchar>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+std::string Narrow(const wchar_t* text) {
+    if (!text) return {};
+    std::string out;
+    for (; *text; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
+bool StartHidapi() {
+    static const bool started = hid_init() == 0;
+    if (!started) Log::Error("HID: hidapi could not start");
+    return started;
+}
+
+class HidapiDevice final : public HidDevice {
+public:
+    HidapiDevice(hid_device* device, HidDevices::Info info) : device_(device), info_(std::move(info)) {}
+    ~HidapiDevice() override { hid_close(device_); }
+    HidapiDevice(const HidapiDevice&) = delete;
+    HidapiDevice& operator=(const HidapiDevice&) = delete;
+
+    int Read(std::span<std::uint8_t> buffer) override {
+        return hid_read_timeout(device_, buffer.data(), buffer.size(), 0);
+    }
+    bool Write(std::span<const std::uint8_t> report) override {
+        return hid_write(device_, report.data(), report.size()) == static_cast<int>(report.size());
+    }
+    const std::string& Path() const override { return info_.path; }
+    const std::string& Serial() const override { return info_.serial; }
+
+private:
+    hid_device* device_;
+    HidDevices::Info info_;
+};
+
+}  // namespace
+
+std::vector<HidDevices::Info> HidDevices::Find(std::uint16_t vendor,
+                                               std::initializer_list<std::uint16_t> products) {
+    std::vector<Info> found;
+    if (!StartHidapi()) return found;
+    hid_device_info* list = hid_enumerate(vendor, 0);
+    for (hid_device_info* entry = list; entry; entry = entry->next) {
+        if (std::find(products.begin(), products.end(), entry->product_id) == products.end()) continue;
+        found.push_back({entry->path ? entry->path : "", Narrow(entry->serial_number), entry->product_id});
+    }
+    hid_free_enumeration(list);
+    return found;
+}
+
+std::unique_ptr<HidDevice> HidDevices::Open(const Info& info) {
+    if (!StartHidapi()) return nullptr;
+    hid_device* device = hid_open_path(info.path.c_str());
+    if (!device) {
+        Log::Error("HID: cannot open " + info.path + " (see the README on hidraw access)");
+        return nullptr;
+    }
+    return std::make_unique<HidapiDevice>(device, info);
+}
+
+}  // namespace engine
