@@ -140,6 +140,7 @@ void Wiimote::StartExtension() {
     WriteRegister(R::kExtensionInit2, {&second, 1});
     ReadRegister(R::kExtensionId, R::kExtensionIdLength);
     extension_ = Extension::Other;
+    stickRead_ = false;
     idAskedAt_ = engine::Time::time();
 }
 
@@ -186,7 +187,9 @@ void Wiimote::ReadInfrared(std::span<const std::uint8_t> bytes, bool extended) {
 
 void Wiimote::ReadExtension(std::span<const std::uint8_t> bytes) {
     // A Motion Plus interleaves its own data with the Nunchuk's, which the launcher does not read.
-    if (extension_ == Extension::Nunchuk && bytes.size() >= 2) stick_ = {bytes[0], bytes[1]};
+    if (extension_ != Extension::Nunchuk || bytes.size() < 2) return;
+    stick_ = {bytes[0], bytes[1]};
+    stickRead_ = true;
 }
 
 void Wiimote::MarkGone() {

@@ -53,7 +53,10 @@ public:
     // Stops the rumble and closes the device.
     void Release();
 
-    Extension CurrentExtension() const { return extension_; }
+    // A Nunchuk counts once its stick has been read: its centre is never taken from a value it did not send.
+    Extension CurrentExtension() const {
+        return extension_ == Extension::Nunchuk && !stickRead_ ? Extension::Other : extension_;
+    }
     // The Nunchuk's stick, 0 to 255 on each axis, centre near 128.
     glm::ivec2 NunchukStick() const { return stick_; }
     glm::vec2 PointingPosition() const { return bar_.PointingPosition(); }
@@ -95,6 +98,7 @@ private:
     // When the extension's id read was sent, or below 0 while none is awaited.
     double idAskedAt_ = -1;
     glm::ivec2 stick_{128, 128};
+    bool stickRead_ = false;
     SensorBar bar_;
 };
 
