@@ -74,7 +74,7 @@ WiimoteParams* WiimoteController::Find(int index) const {
     return nullptr;
 }
 
-void WiimoteController::Add(std::unique_ptr<engine::HidDevice> device, const std::string& label) {
+void WiimoteController::AddRemote(std::unique_ptr<engine::HidDevice> device, const std::string& label) {
     const int index = static_cast<int>(wiimoteData.size());
     auto wiimote = std::make_unique<Wiimote>(std::move(device), "Wii Remote " + std::to_string(index));
     if (devices_.log) {
@@ -117,14 +117,14 @@ void WiimoteController::InitWiimotes() {
         if (self->devices_.record && !self->devices_.recording) {
             self->devices_.recording = true;
             const std::size_t at = self->wiimoteData.size();
-            self->Add(std::move(device), info.path);
+            self->AddRemote(std::move(device), info.path);
             self->wiimoteData[at]->wiimote->WatchInput([self](std::span<const std::uint8_t> report) {
                 if (self->devices_.record)
                     self->devices_.record->Write(engine::Time::time(), std::nullopt, report);
             });
             continue;
         }
-        self->Add(std::move(device), info.path);
+        self->AddRemote(std::move(device), info.path);
     }
 }
 
@@ -135,7 +135,7 @@ void WiimoteController::UseRunOptions(const WiimoteRunOptions& options) {
     if (!options.record.empty()) self->devices_.record.emplace(options.record);
     for (const auto& file : options.replays) {
         if (auto replay = WiimoteReplay::Load(file))
-            self->Add(std::move(replay), "replay of " + file.string());
+            self->AddRemote(std::move(replay), "replay of " + file.string());
     }
 }
 

@@ -69,6 +69,8 @@ public:
     // The arrow plus (forward) or minus presses now.
     ArrowController* ArrowFor(bool forward) const { return arrows_.For(forward); }
     void StartRumble(int index, float time);
+    // Sets a remote up on the device and appends it; label names it in the log.
+    void AddRemote(std::unique_ptr<engine::HidDevice> device, const std::string& label);
     void RefreshWiimoteData();
 
     void ReadProperties(const engine::PropertyReader& reader) override;
@@ -81,7 +83,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    void Add(std::unique_ptr<engine::HidDevice> device, const std::string& label);
     bool FindAgain(const std::string& path, const std::string& serial);
     WiimoteParams* Find(int index) const;
     engine::Routine RumbleRoutine(int index, float time);

@@ -190,3 +190,50 @@ TEST_F(WiimoteReplayTest, BrokenReportsAreSkippedWithALogLineAndTheRemoteKeepsWo
 }
 
 }  // namespace
+
+namespace {
+
+// A device that gives its reports, one frame each, and then goes away, as a remote that drops out does
+// (this machine has no Wii Remote to switch off).
+class VanishingDevice_FakeHid final : public engine::HidDevice {
+public:
+    explicit VanishingDevice_FakeHid(std::vector<R::Bytes> reports) : reports_(std::move(reports)) {}
+    int Read(std::span<std::uint8_t> buffer) override {
+        if (pendingThisFrame_ == engine::Time::frameCount()) return 0;
+        if (next_ >= reports_.size()) return -1;
+        pendingThisFrame_ = engine::Time::frameCount();
+        const R::Bytes& report = reports_[next_++];
+        std::copy(report.begin(), report.end(), buffer.begin());
+        return static_cast<int>(report.size());
+    }
+    bool Write(std::span<const std::uint8_t>) override { return true; }
+    const std::string& Path() const override { return path_; }
+    const std::string& Serial() const override { return path_; }
+
+private:
+    std::vector<R::Bytes> reports_;
+    size_t next_ = 0;
+    std::int64_t pendingThisFrame_ = -1;
+    std::string path_ = "fake";
+};
+
+TEST_F(WiimoteReplayTest, ARemoteThatGoesAwayHoldingALetsGoOfTheButtonAndIsNoLongerTheMainRemote_FakeHid) {
+    Replay({});
+    engine::LogCapture log;
+    Controller().AddRemote(
+        std::make_unique<VanishingDevice_FakeHid>(std::vector<R::Bytes>{R::Data(B::kA | B::kDown)}),
+        "a remote about to go");
+    ASSERT_EQ(Controller().wiimoteData.size(), 1u);
+    Step(2);
+    EXPECT_TRUE(engine::Input::GetMouseButton(engine::MouseButton::Left)) << "A pressed the left button";
+    EXPECT_TRUE(log.Contains("Wii Remote 0 is gone"));
+    EXPECT_FALSE(Remote(0).IsMain());
+    Step();
+    EXPECT_FALSE(engine::Input::GetMouseButton(engine::MouseButton::Left)) << "and it did not stay down";
+    const glm::ivec2 still = Pointer();
+    Step(3);
+    EXPECT_EQ(Pointer(), still);
+    EXPECT_EQ(Controller().wiimoteData.size(), 1u) << "it keeps its place for when it is found again";
+}
+
+}  // namespace
