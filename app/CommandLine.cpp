@@ -130,6 +130,13 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 "--test-scene or --popup";
         return std::nullopt;
     }
+    const bool remotes =
+        !line.wiimote.replays.empty() || !line.wiimote.log.empty() || !line.wiimote.record.empty();
+    if (remotes && (line.gallery || line.testScene || !line.previewPackage.empty())) {
+        error = "the --wiimote options steer the launcher; they take no --gallery, --test-scene or " +
+                std::string(PreviewCommand::kFlag);
+        return std::nullopt;
+    }
     return line;
 }
 

@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
                (line->preferences && !quilby::PreferencesScreen::Build(engine.GetScene()))) {
         return 1;
     }
-    if (!line->gallery && !line->testScene && !previewing)
-        quilby::WiimoteController::UseRunOptions(line->wiimote);
+    const bool launcher = !line->gallery && !line->testScene && !previewing;
+    if (launcher && !quilby::WiimoteController::UseRunOptions(line->wiimote)) return 2;
     if (!line->popup.empty()) {
         auto close = [] { quilby::PopupController::ClosePopup(); };
         quilby::PopupController::ShowPopup(line->popup, {.onYes = close, .onNo = close});

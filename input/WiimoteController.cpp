@@ -114,29 +114,34 @@ void WiimoteController::InitWiimotes() {
         if (self->FindAgain(info.path, info.serial)) continue;
         auto device = engine::HidDevices::Open(info);
         if (!device) continue;
-        if (self->devices_.record && !self->devices_.recording) {
-            self->devices_.recording = true;
-            const std::size_t at = self->wiimoteData.size();
-            self->AddRemote(std::move(device), info.path);
-            self->wiimoteData[at]->wiimote->WatchInput([self](std::span<const std::uint8_t> report) {
-                if (self->devices_.record)
-                    self->devices_.record->Write(engine::Time::time(), std::nullopt, report);
-            });
-            continue;
-        }
         self->AddRemote(std::move(device), info.path);
+        if (self->devices_.record && !self->devices_.recording)
+            self->RecordInput(*self->wiimoteData.back()->wiimote);
     }
 }
 
-void WiimoteController::UseRunOptions(const WiimoteRunOptions& options) {
+void WiimoteController::RecordInput(Wiimote& wiimote) {
+    devices_.recording = true;
+    wiimote.WatchInput([this](std::span<const std::uint8_t> report) {
+        if (devices_.record) devices_.record->Write(engine::Time::time(), std::nullopt, report);
+    });
+}
+
+bool WiimoteController::UseRunOptions(const WiimoteRunOptions& options) {
     WiimoteController* self = SingleInstance<WiimoteController>::Require("UseRunOptions");
-    if (!self) return;
-    if (!options.log.empty()) self->devices_.log.emplace(options.log);
-    if (!options.record.empty()) self->devices_.record.emplace(options.record);
+    if (!self) return false;
+    bool ok = true;
+    if (!options.log.empty()) ok = self->devices_.log.emplace(options.log).Ok() && ok;
+    if (!options.record.empty()) ok = self->devices_.record.emplace(options.record).Ok() && ok;
     for (const auto& file : options.replays) {
-        if (auto replay = WiimoteReplay::Load(file))
-            self->AddRemote(std::move(replay), "replay of " + file.string());
+        auto replay = WiimoteReplay::Load(file);
+        if (!replay) {
+            ok = false;
+            continue;
+        }
+        self->AddRemote(std::move(replay), "replay of " + file.string());
     }
+    return ok;
 }
 
 void WiimoteController::RefreshSensitivity() {

@@ -42,8 +42,9 @@ public:
     static void InitWiimotes();
     // Reads both speeds from the preferences.
     static void RefreshSensitivity();
-    // Adds the run's replayed remotes and opens its report files.
-    static void UseRunOptions(const WiimoteRunOptions& options);
+    // Adds the run's replayed remotes and opens its report files; false (logged) when a replay cannot be
+    // read or a report file cannot be written.
+    static bool UseRunOptions(const WiimoteRunOptions& options);
     static void RumbleMain(float time);
     static void ClearWiimotes();
     // Developer aids: rumble the first remote briefly; put the system pointer at debugMousePos.
@@ -85,6 +86,7 @@ protected:
 private:
     bool FindAgain(const std::string& path, const std::string& serial);
     WiimoteParams* Find(int index) const;
+    void RecordInput(Wiimote& wiimote);
     engine::Routine RumbleRoutine(int index, float time);
 
     // What a run opened; a copy of the controller opens its own.

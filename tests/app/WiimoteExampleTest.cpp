@@ -57,4 +57,22 @@ TEST(WiimoteExampleTest, TheReplayedRemoteOpensTheFirstChannelAndItsOutputReport
     EXPECT_GE(rumbles, 2) << "its arrival and the tile it points at";
 }
 
+TEST(WiimoteExampleTest, AReplayThatCannotBeReadOrRemoteOptionsWithoutTheLauncherExitWithTwoAndSayWhy) {
+    testsupport::TempDir dir;
+    struct Case {
+        std::string arguments;
+        std::string says;
+    };
+    const std::string missing = (dir / "missing.txt").string();
+    for (const Case& c : {Case{"--wiimote-replay " + missing, "cannot read " + missing},
+                          Case{"--gallery --wiimote-log " + (dir / "out.log").string(), "take no --gallery"},
+                          Case{"--wiimote-replay", "--wiimote-replay needs a value"}}) {
+        SCOPED_TRACE(c.arguments);
+        const auto run = testsupport::RunQuilbyCollected("--headless --run-for 0.1 --data-dir " +
+                                                         (dir / "D").string() + " " + c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    }
+}
+
 }  // namespace
