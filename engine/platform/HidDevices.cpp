@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "engine/core/Log.h"
+#include "engine/platform/HidapiDevice.h"
 
 namespace engine {
 
@@ -23,27 +24,6 @@ bool StartHidapi() {
     if (!started) Log::Error("HID: hidapi could not start");
     return started;
 }
-
-class HidapiDevice final : public HidDevice {
-public:
-    HidapiDevice(hid_device* device, HidDevices::Info info) : device_(device), info_(std::move(info)) {}
-    ~HidapiDevice() override { hid_close(device_); }
-    HidapiDevice(const HidapiDevice&) = delete;
-    HidapiDevice& operator=(const HidapiDevice&) = delete;
-
-    int Read(std::span<std::uint8_t> buffer) override {
-        return hid_read_timeout(device_, buffer.data(), buffer.size(), 0);
-    }
-    bool Write(std::span<const std::uint8_t> report) override {
-        return hid_write(device_, report.data(), report.size()) == static_cast<int>(report.size());
-    }
-    const std::string& Path() const override { return info_.path; }
-    const std::string& Serial() const override { return info_.serial; }
-
-private:
-    hid_device* device_;
-    HidDevices::Info info_;
-};
 
 }  // namespace
 
@@ -67,7 +47,7 @@ std::unique_ptr<HidDevice> HidDevices::Open(const Info& info) {
         Log::Error("HID: cannot open " + info.path + " (see the README on hidraw access)");
         return nullptr;
     }
-    return std::make_unique<HidapiDevice>(device, info);
+    return std::make_unique<HidapiDevice>(device, info.path, info.serial);
 }
 
 }  // namespace engine
