@@ -52,9 +52,12 @@ std::vector<WiimoteReplay::Report> WiimoteReplay::Parse(const std::string& text,
         line = line.substr(0, line.find('#'));
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         Report report;
-        std::string why = ReadLine(line, report);
+        const std::string why = ReadLine(line, report);
         if (!why.empty()) {
-            engine::Log::Warning(name + ":" + std::to_string(number) + ": skipped: " + why);
+            std::string warning = name;
+            warning += ":" + std::to_string(number) + ": skipped: ";
+            warning += why;
+            engine::Log::Warning(warning);
             continue;
         }
         reports.push_back(std::move(report));
