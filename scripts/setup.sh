@@ -9,7 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   nlohmann-json3-dev libzip-dev libcurl4-openssl-dev libsodium-dev libhidapi-dev libxtst-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsqlite3-dev
-  fonts-open-sans fonts-dejavu-core
+  fonts-open-sans fonts-dejavu-core xvfb
   python3 python3-pil python3-numpy sox
 )
 
