@@ -156,6 +156,24 @@ TEST_F(WiimoteReplayTest, StabilisationTwoClosesHalfTheDistanceEachFrame) {
     }
 }
 
+TEST_F(WiimoteReplayTest, ALostDotIsPredictedAndRollingTheBarTurnsTheCursor) {
+    using Dots = std::array<glm::ivec2, 2>;
+    Replay({R::Line(At(0.1), R::Data(0, Dots{glm::ivec2(400, 300), glm::ivec2(600, 300)})) +
+            // Only the first dot: the other is where the pair's spread puts it.
+            R::Line(At(0.6), R::OneDot(glm::ivec2(400, 300))) +
+            // Rolled by 30 degrees about the same middle.
+            R::Line(At(0.8), R::Data(0, Dots{glm::ivec2(413, 250), glm::ivec2(587, 350)}))});
+    engine::RectTransform* cursor = quilby::InputController::_instance->MainCursor();
+    StepSeconds(0.55);
+    const glm::ivec2 settled = Pointer();
+    EXPECT_NEAR(cursor->LocalEulerAngles().z, 0, 0.01) << "level as at calibration: upright";
+    StepSeconds(0.1);
+    EXPECT_LE(glm::length(glm::vec2(Pointer() - settled)), 1.5f) << "one dot lost, the pointing stays";
+    StepSeconds(0.3);
+    EXPECT_LE(glm::length(glm::vec2(Pointer() - settled)), 1.5f);
+    EXPECT_NEAR(cursor->LocalEulerAngles().z, 30, 0.5);
+}
+
 TEST_F(WiimoteReplayTest, AnExtraRemotePointingAtTheCentreStaysAtTheCentreWithItsOwnCursor) {
     Replay({"", R::Line(At(0.1), R::Data(0, std::array{glm::ivec2(411, 383), glm::ivec2(612, 384)}))});
     StepSeconds(1.0);

@@ -49,6 +49,14 @@ inline Bytes Data(std::uint16_t buttons, std::optional<std::array<glm::ivec2, 2>
     return report;
 }
 
+// A data report whose camera sees one dot only: the second of the pair reads as out of sight.
+inline Bytes OneDot(glm::ivec2 dot) {
+    Bytes report = Data(0, std::array{dot, glm::ivec2(0)});
+    report[6 + 2] |= 0x0f;
+    report[6 + 3] = report[6 + 4] = 0xff;
+    return report;
+}
+
 // The remote's status, with an extension plugged in or not.
 inline Bytes Status(bool extension) {
     return {0x20, 0x00, 0x00, static_cast<std::uint8_t>(extension ? 0x02 : 0x00), 0x00, 0x00, 0xc8};
