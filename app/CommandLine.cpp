@@ -51,7 +51,11 @@ std::string CommandLine::Usage() {
            "                         (default: installed ones in a window when any are found)\n"
            "  --list-apps            print the installed applications: id, name, icon or no icon\n"
            "  --service URL          use the animation service at URL for this run (https, or plain\n"
-           "                         http to this machine only)\n";
+           "                         http to this machine only)\n"
+           "  --wiimote-replay FILE  add a Wii Remote whose input reports come from FILE (repeatable;\n"
+           "                         the first is the main remote)\n"
+           "  --wiimote-log FILE     write every output report sent to the remotes to FILE\n"
+           "  --wiimote-record FILE  record the first paired remote's input reports to FILE as a replay\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -117,6 +121,11 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 error = "--size takes WIDTHxHEIGHT in pixels, not " + *text;
                 return std::nullopt;
             }
+        } else if (flag == "--wiimote-replay" || flag == "--wiimote-log" || flag == "--wiimote-record") {
+            if (!(text = value())) return std::nullopt;
+            if (flag == "--wiimote-replay") line.wiimote.replays.emplace_back(*text);
+            if (flag == "--wiimote-log") line.wiimote.log = *text;
+            if (flag == "--wiimote-record") line.wiimote.record = *text;
         } else if (flag == "--data-dir" || flag == "--log" || flag == "--input" || flag == "--screenshot" ||
                    flag == "--dump-tree") {
             if (!(text = value())) return std::nullopt;
@@ -148,6 +157,13 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         error =
             "--apps system lists the computer's applications; --development and --simulate-phone "
             "take sample apps";
+        return std::nullopt;
+    }
+    const bool remotes =
+        !line.wiimote.replays.empty() || !line.wiimote.log.empty() || !line.wiimote.record.empty();
+    if (remotes && (line.gallery || line.testScene || !line.previewPackage.empty())) {
+        error = "the --wiimote options steer the launcher; they take no --gallery, --test-scene or " +
+                std::string(PreviewCommand::kFlag);
         return std::nullopt;
     }
     return line;

@@ -7,6 +7,7 @@
 
 #include "engine/runtime/EngineSettings.h"
 #include "launcher/AppSource.h"
+#include "input/WiimoteRunOptions.h"
 
 namespace quilby {
 
@@ -38,6 +39,8 @@ struct CommandLine {
     std::filesystem::path previewPackage;
     // The animation service's base address for this run, instead of the layout's.
     std::string serviceUrl;
+    // Replayed Wii Remotes and the files the remotes' reports are written to.
+    WiimoteRunOptions wiimote;
     // A package command ("pack", "inspect") given as the first argument, and its operands; it runs
     // without a window or the engine.
     std::string packageCommand;

@@ -25,6 +25,7 @@
 #include "engine/runtime/TreeDump.h"
 #include "engine/ui/FileDialogs.h"
 #include "launcher/AppSource.h"
+#include "input/WiimoteController.h"
 #include "launcher/PopupController.h"
 #include "shop/WebRequestController.h"
 
@@ -119,6 +120,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!line->serviceUrl.empty()) quilby::WebRequestController::SetHost(line->serviceUrl);
+    const bool launcher = !line->gallery && !line->testScene && !previewing;
+    if (launcher && !quilby::WiimoteController::UseRunOptions(line->wiimote)) return 2;
     if (!line->popup.empty()) {
         auto close = [] { quilby::PopupController::ClosePopup(); };
         quilby::PopupController::ShowPopup(line->popup, {.onYes = close, .onNo = close});

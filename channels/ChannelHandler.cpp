@@ -9,6 +9,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTweens.h"
+#include "input/WiimoteController.h"
 
 namespace quilby {
 
@@ -51,6 +52,8 @@ void ChannelHandler::ShowBlueBorder() {
     border->GetNode()->SetAsFirstSibling();
     if (auto* rect = engine::RectTransform::Of(border->GetNode())) rect->SetLocalScale({1, 1, 1});
     border->SetAlpha(1);
+    if (WiimoteController::_instance)
+        WiimoteController::RumbleMain(WiimoteController::_instance->buttonRumbleTime);
 }
 
 void ChannelHandler::HideBlueBorder() {

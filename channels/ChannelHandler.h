@@ -19,7 +19,8 @@ namespace quilby {
 // channel) rests on it, and the hit area a lifted channel is tested against.
 class ChannelHandler : public engine::Behaviour {
 public:
-    // Drawn under the tile's parts, at full size and alpha at once, stopping a running fade.
+    // Drawn under the tile's parts, at full size and alpha at once, stopping a running fade; the main Wii
+    // Remote rumbles briefly.
     void ShowBlueBorder();
     // Drawn over the tile's parts while it shrinks a little and fades out over a second.
     void HideBlueBorder();

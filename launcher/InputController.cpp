@@ -15,25 +15,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "launcher/CameraController.h"
+#include "launcher/HsvColor.h"
 #include "launcher/SingleInstance.h"
 
 namespace quilby {
 
 namespace {
-
-// Hue, saturation and value in 0..1 to an opaque colour.
-glm::vec4 FromHsv(float hue, float saturation, float value) {
-    float h = std::fmod(hue, 1.0f) * 6;
-    float c = value * saturation;
-    float x = c * (1 - std::abs(std::fmod(h, 2.0f) - 1));
-    glm::vec3 rgb = h < 1   ? glm::vec3(c, x, 0)
-                    : h < 2 ? glm::vec3(x, c, 0)
-                    : h < 3 ? glm::vec3(0, c, x)
-                    : h < 4 ? glm::vec3(0, x, c)
-                    : h < 5 ? glm::vec3(x, 0, c)
-                            : glm::vec3(c, 0, x);
-    return {rgb + glm::vec3(value - c), 1};
-}
 
 float RandomHue() {
     static std::mt19937 generator{std::random_device{}()};
@@ -114,7 +101,7 @@ void InputController::FollowMouse() {
 glm::vec4 InputController::GetCursorColor(int index) {
     if (_instance && index >= 0 && index < static_cast<int>(_instance->indexColors_.size()))
         return _instance->indexColors_[static_cast<size_t>(index)];
-    return FromHsv(RandomHue(), 0.23f, 1);
+    return HsvColor::FromHsv(RandomHue(), 0.23f, 1);
 }
 
 float InputController::CursorScale() const {

@@ -9,6 +9,8 @@
 #include "channels/SaveManager.h"
 #include "editor/ColorPickerController.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "input/QuilbyButton.h"
+#include "input/RotateScript.h"
 #include "input/WiimoteController.h"
 #include "editor/EditorController.h"
 #include "launcher/AndroidLinker.h"
@@ -62,6 +64,8 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<PreviewController>();
     ComponentRegistry::Register<WarningController>();
     ComponentRegistry::Register<WiimoteController>();
+    ComponentRegistry::Register<QuilbyButton>();
+    ComponentRegistry::Register<RotateScript>();
     ComponentRegistry::Register<SettingsController>();
     ComponentRegistry::Register<EditorController>();
     ComponentRegistry::Register<LongClickButton>();

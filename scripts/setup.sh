@@ -7,9 +7,9 @@ packages=(
   clang clang-tidy libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libspng-dev libturbojpeg0-dev libjpeg62-turbo-dev zlib1g-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  nlohmann-json3-dev libzip-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev libhidapi-dev libglm-dev
+  nlohmann-json3-dev libzip-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev libhidapi-dev libxtst-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsqlite3-dev librsvg2-dev
-  fonts-open-sans fonts-dejavu-core
+  fonts-open-sans fonts-dejavu-core xvfb
   python3 python3-pil python3-numpy sox
 )
 

@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "input/QuilbyButton.h"
 #include "launcher/Clock.h"
 #include "launcher/Date.h"
 #include "support/EngineFixture.h"
@@ -32,6 +33,7 @@ protected:
     ClockTest() : EngineFixture(270, 480) {
         engine::ComponentRegistry::Register<Clock>();
         engine::ComponentRegistry::Register<Date>();
+        engine::ComponentRegistry::Register<quilby::QuilbyButton>();
         Date::SetLocalTimeSource([this] { return now; });
         now.tm_year = 124;
         now.tm_mon = 2;
