@@ -24,6 +24,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "input/WiimoteController.h"
 #include "launcher/AppController.h"
 #include "launcher/PopupController.h"
 #include "launcher/SingleInstance.h"
@@ -76,9 +77,12 @@ void EditorController::Awake() {
     media_.Awake(*this);
     if (!SingleInstance<EditorController>::Claim(this)) return;
     BindToolButtons();
+    // A remote's home button is the stage's pause.
+    WiimoteController::homePressed = &ClickedPause;
 }
 
 void EditorController::OnDestroy() {
+    if (_instance == this) WiimoteController::homePressed = nullptr;
     SingleInstance<EditorController>::Release(this);
 }
 
