@@ -176,6 +176,11 @@ void Engine::GatherInput() {
             glm::ivec2 size = window_->PixelSize();
             Screen::SetSize(size.x, size.y);
         }
+        // The window's pixels may be gone (uncovered, resized, shown again): the next frame draws them.
+        if (event.type == SDL_WINDOWEVENT && renderer_) renderer_->Invalidate();
+        if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+            if (renderer_) renderer_->Invalidate();
+        }
         Input::HandleEvent(event);
     }
     PlayScript();
@@ -239,24 +244,32 @@ void Engine::PlayScript() {
     }
 }
 
+// A frame that shows what the last one showed is not drawn or presented again. One that is saved or
+// handed to a callback is drawn whatever it holds, so that what reads it sees this frame's own pixels.
 void Engine::Draw() {
     if (!renderer_) return;
     if (quit_ && !finalScreenshot_.empty()) screenshots_.push_back(finalScreenshot_);
-    const bool unseen =
-        settings_.headless && settings_.drawOnlySavedFrames && screenshots_.empty() && frameDrawn_.empty();
+    const bool read = !screenshots_.empty() || !frameDrawn_.empty();
+    const bool unseen = settings_.headless && settings_.drawOnlySavedFrames && !read;
     if (!unseen) {
-        DrawScene();
+        if (read) renderer_->Invalidate();
+        const bool drew = Render();
         SaveDueScreenshots();
         for (auto& callback : frameDrawn_) callback();
-        if (window_) window_->Present();
+        if (drew && window_) window_->Present();
     }
     WaitForFrameRate();
 }
 
+bool Engine::Render() {
+    drawList_.Build(*scene_, Camera::Main(), glm::vec2(renderer_->OutputSize()));
+    return renderer_->Render(drawList_);
+}
+
 void Engine::DrawScene() {
     if (!renderer_) return;
-    drawList_.Build(*scene_, Camera::Main(), glm::vec2(renderer_->OutputSize()));
-    renderer_->Render(drawList_);
+    renderer_->Invalidate();
+    Render();
 }
 
 void Engine::SaveDueScreenshots() {
