@@ -144,6 +144,7 @@ void Renderer::Execute(const Frame& frame) {
     SDL_SetRenderDrawColor(renderer_, ToByte(background.r), ToByte(background.g), ToByte(background.b), 255);
     SDL_RenderClear(renderer_);
     drawCalls_ = 0;
+    batchesLeftOut_ = 0;
     for (const PreparedItem& prepared : frame.items) Draw(prepared, frame);
     SetTarget(nullptr);
     ReleaseUndrawnLayers();
@@ -292,7 +293,11 @@ void Renderer::Submit(const MeshBatch& batch, const DrawItem& item, SDL_Texture*
         min = glm::min(min, glm::vec2(vertex.position.x, vertex.position.y));
         max = glm::max(max, glm::vec2(vertex.position.x, vertex.position.y));
     }
-    if (!seen || !MayShow(min, max, item)) return;
+    if (!seen) return;
+    if (leavingOut_ && !MayShow(min, max, item)) {
+        ++batchesLeftOut_;
+        return;
+    }
     ApplyClip(item);
     if (!SubmitAsCopies(texture, batch)) SubmitGeometry(texture, batch);
 }

@@ -53,6 +53,10 @@ public:
     // Frames drawn, and frames left as they were since they had not changed.
     long long FramesDrawn() const { return framesDrawn_; }
     long long FramesUnchanged() const { return framesUnchanged_; }
+    // Batches left out of the last frame drawn, since they would have shown nothing. Off, every batch is
+    // drawn: the pictures must be the same either way.
+    int BatchesLeftOutLastFrame() const { return batchesLeftOut_; }
+    void SetLeavingOut(bool enabled) { leavingOut_ = enabled; }
     // The layer pictures kept for the next frame, and how many were ever made.
     std::size_t LayerTargetCount() const { return layers_.size(); }
     std::size_t LayerTargetsMade() const { return layerTargetsMade_; }
@@ -119,6 +123,8 @@ private:
     bool outputValid_ = false;
     long long framesDrawn_ = 0;
     long long framesUnchanged_ = 0;
+    bool leavingOut_ = true;
+    int batchesLeftOut_ = 0;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     // SDL's software renderer, with its faults worked around.
