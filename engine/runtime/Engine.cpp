@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/Layouts.h"
@@ -283,9 +284,10 @@ void Engine::SaveDueScreenshots() {
 }
 
 // Vertical sync paces presenting at the display's rate; the target frame rate still caps a faster display.
+// A headless run on the real clock keeps to the target frame rate too, rather than spinning a core.
 void Engine::WaitForFrameRate() {
-    if (settings_.fixedStep > 0 || settings_.headless) return;
-    if (Time::VSync() != vsyncApplied_ && renderer_) {
+    if (settings_.fixedStep > 0) return;
+    if (!settings_.headless && Time::VSync() != vsyncApplied_ && renderer_) {
         if (!renderer_->SetVSync(Time::VSync()))
             Log::Warning(std::string("No vertical sync: ") + SDL_GetError());
         vsyncApplied_ = Time::VSync();
@@ -298,10 +300,15 @@ void Engine::WaitForFrameRate() {
 }
 
 int Engine::Run() {
+    long long frames = 0;
     while (!quit_) {
         HoldClockForWorkers();
         Step();
+        ++frames;
     }
+    if (renderer_)
+        Log::Info("Drew " + std::to_string(renderer_->FramesDrawn()) + " of " + std::to_string(frames) +
+                  " frames");
     return exitCode_;
 }
 
