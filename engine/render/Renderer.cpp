@@ -89,8 +89,11 @@ void Renderer::Prepare(const DrawList& list, Frame& frame) {
             frame.textureStates.push_back(texture ? texture->PixelRevision() * 2 +
                                                         (texture->GetFilter() == Texture::Filter::Point)
                                                   : 0);
-            // The frame's batch takes the built one; the scratch batch takes the kept memory.
-            std::swap(frame.batches.emplace_back(), batch);
+            // Copied, not moved: each place of the frame keeps its own memory, grown to what it holds.
+            MeshBatch& kept = frame.batches.emplace_back();
+            kept.texture = std::move(batch.texture);
+            kept.mesh.vertices.assign(batch.mesh.vertices.begin(), batch.mesh.vertices.end());
+            kept.mesh.indices.assign(batch.mesh.indices.begin(), batch.mesh.indices.end());
         }
         prepared.batchEnd = frame.batches.size();
         frame.items.push_back(prepared);
@@ -145,9 +148,89 @@ void Renderer::Execute(const Frame& frame) {
     SDL_RenderClear(renderer_);
     drawCalls_ = 0;
     batchesLeftOut_ = 0;
+    FindCovered(frame);
     for (const PreparedItem& prepared : frame.items) Draw(prepared, frame);
     SetTarget(nullptr);
     ReleaseUndrawnLayers();
+}
+
+namespace {
+
+// A few of the latest opaque fills are enough: covering is looked for where a screen lies over another.
+constexpr std::size_t kMostCoverers = 8;
+
+PixelRect Bounds(const MeshBatch& batch, const DrawItem& item) {
+    PixelRect bounds{glm::vec2(std::numeric_limits<float>::max()),
+                     glm::vec2(std::numeric_limits<float>::lowest())};
+    for (const UIVertex& vertex : batch.mesh.vertices) {
+        const glm::vec2 pixel(item.toPixels * glm::vec4(vertex.position, 0, 1));
+        bounds.min = glm::min(bounds.min, pixel);
+        bounds.max = glm::max(bounds.max, pixel);
+    }
+    return bounds;
+}
+
+bool Inside(const PixelRect& inner, const PixelRect& outer) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
+           inner.max.y <= outer.max.y;
+}
+
+}  // namespace
+
+// Such a fill is drawn by SubmitAsCopies as a rectangle that FillRect fills without blending: one quad
+// of one colour, upright, its edges rounded to whole pixels as there, cut by the clip as SDL cuts it.
+bool Renderer::OpaqueFill(const MeshBatch& batch, const DrawItem& item, PixelRect& pixels) {
+    const Mesh& mesh = batch.mesh;
+    if (batch.texture || mesh.vertices.size() != 4 || mesh.indices.size() != 6 || item.target || item.picture)
+        return false;
+    const auto& at = mesh.indices;
+    if (at[3] != at[0] || at[4] != at[2]) return false;
+    const auto pixel = [&](int index) {
+        return glm::vec2(item.toPixels *
+                         glm::vec4(mesh.vertices[static_cast<std::size_t>(index)].position, 0, 1));
+    };
+    const glm::vec2 a = pixel(at[0]), b = pixel(at[1]), c = pixel(at[2]), d = pixel(at[5]);
+    const bool upright = a.x == b.x && c.x == d.x && b.y == c.y && a.y == d.y && b.x < c.x && b.y < a.y;
+    if (!upright) return false;
+    const glm::vec4 colour = mesh.vertices[0].color;
+    for (const UIVertex& vertex : mesh.vertices) {
+        const glm::vec4 other = vertex.color;
+        if (ToByte(other.r) != ToByte(colour.r) || ToByte(other.g) != ToByte(colour.g) ||
+            ToByte(other.b) != ToByte(colour.b) || ToByte(other.a * item.alpha) != 255)
+            return false;
+    }
+    const float width = c.x - b.x, height = a.y - b.y;
+    const auto left = static_cast<float>(std::lround(b.x)), top = static_cast<float>(std::lround(b.y));
+    pixels = {{left, top},
+              {static_cast<float>(std::lround(b.x + width)), static_cast<float>(std::lround(b.y + height))}};
+    if (item.clipped) pixels = pixels.Intersect({glm::floor(item.clip.min), glm::ceil(item.clip.max)});
+    return !pixels.Empty();
+}
+
+void Renderer::FindCovered(const Frame& frame) {
+    covered_.assign(frame.batches.size(), false);
+    coverers_.clear();
+    if (!leavingOut_) return;
+    for (std::size_t i = frame.items.size(); i-- > 0;) {
+        const PreparedItem& prepared = frame.items[i];
+        const DrawItem& item = prepared.item;
+        if (item.target) continue;
+        for (std::size_t at = prepared.batchEnd; at-- > prepared.firstBatch;) {
+            const MeshBatch& batch = frame.batches[at];
+            if (batch.mesh.vertices.empty()) continue;
+            PixelRect reach = Bounds(batch, item);
+            reach = {reach.min - 1.0f, reach.max + 1.0f};
+            if (item.clipped)
+                reach = reach.Intersect({glm::floor(item.clip.min) - 1.0f, glm::ceil(item.clip.max) + 1.0f});
+            if (std::any_of(coverers_.begin(), coverers_.end(),
+                            [&](const PixelRect& c) { return Inside(reach, c); })) {
+                covered_[at] = true;
+                continue;
+            }
+            PixelRect fill;
+            if (coverers_.size() < kMostCoverers && OpaqueFill(batch, item, fill)) coverers_.push_back(fill);
+        }
+    }
 }
 
 void Renderer::Draw(const PreparedItem& prepared, const Frame& frame) {
@@ -176,12 +259,21 @@ void Renderer::Draw(const PreparedItem& prepared, const Frame& frame) {
     if (picture) {
         const PictureSource source{origin - glm::vec2(picture->origin), glm::vec2(picture->size),
                                    glm::vec2(picture->capacity)};
-        for (std::size_t at = prepared.firstBatch; at < prepared.batchEnd; ++at)
+        for (std::size_t at = prepared.firstBatch; at < prepared.batchEnd; ++at) {
+            if (covered_[at]) {
+                ++batchesLeftOut_;
+                continue;
+            }
             Submit(frame.batches[at], placed, picture->texture, &source);
+        }
         return;
     }
     for (std::size_t at = prepared.firstBatch; at < prepared.batchEnd; ++at) {
         const MeshBatch& batch = frame.batches[at];
+        if (covered_[at]) {
+            ++batchesLeftOut_;
+            continue;
+        }
         SDL_Texture* texture = batch.texture ? batch.texture->GetGpuTexture(renderer_) : nullptr;
         if (batch.texture && !texture) continue;
         Submit(batch, placed, texture, nullptr);

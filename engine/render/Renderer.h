@@ -95,6 +95,11 @@ private:
     void Prepare(const DrawList& list, Frame& frame);
     static bool SameFrame(const Frame& a, const Frame& b);
     void Execute(const Frame& frame);
+    // Marks the output's batches that opaque fills drawn later cover whole: they would change no pixel
+    // that is shown.
+    void FindCovered(const Frame& frame);
+    // The whole pixels an opaque flat rectangle replaces on the output, when the batch is one.
+    static bool OpaqueFill(const MeshBatch& batch, const DrawItem& item, PixelRect& pixels);
     void Draw(const PreparedItem& prepared, const Frame& frame);
     void SetTarget(RenderLayer* layer);
     // The layer's target, made or grown to hold its area and cleared on its first use in a frame.
@@ -138,6 +143,8 @@ private:
     void FillRect(const SDL_Rect& target, unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     bool FillUniformCopy(const Texture& picture, const CopyCommand& copy, const SDL_Rect& target);
     std::vector<CopyCommand> copies_;
+    std::vector<bool> covered_;  // per batch of the frame being drawn
+    std::vector<PixelRect> coverers_;
     std::unordered_map<std::uint64_t, LayerTarget> layers_;
     RenderLayer* currentTarget_ = nullptr;  // null: the output
     bool targetKnown_ = false;
