@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,9 @@ namespace {
 
 using engine::Node;
 using engine::RectTransform;
+
+// A 4 x 4 RGBA picture.
+constexpr std::size_t kPictureBytes = 64;
 
 Node* Rect(Node* parent, const char* name, glm::vec2 size, glm::vec2 position) {
     Node* node = Node::Create(name, parent);
@@ -58,7 +62,7 @@ public:
         overlay->AddComponent<RectTransform>();
         Square(overlay, "Back", {-100, 0}, {1, 0, 0, 1});
         Square(overlay, "Front", {100, 0}, {0, 0, 1, 1});
-        std::vector<std::uint8_t> pixels(4 * 4 * 4, 255);
+        std::vector<std::uint8_t> pixels(kPictureBytes, 255);
         picture_ = engine::Texture::FromPixels(4, 4, pixels);
         Square(overlay, "Picture", {0, -600}, {1, 1, 1, 1})->SetTexture(picture_);
         auto* label = Rect(overlay, "Label", {900, 200}, {0, 600})->AddComponent<engine::Text>();
@@ -103,7 +107,7 @@ TEST(UnchangedFramesTest, AFrameIsDrawnAgainWhenAnythingItShowsChangesAndOnlyThe
              t.Find("Overlay/Back")->GetComponent<engine::Image>()->SetColor({1, 1, 1, 1});
          }},
         {"a picture's pixels",
-         [](Stage& t) { t.picture_->SetPixels(std::vector<std::uint8_t>(4 * 4 * 4, 90)); }},
+         [](Stage& t) { t.picture_->SetPixels(std::vector<std::uint8_t>(kPictureBytes, 90)); }},
         {"another picture",
          [](Stage& t) {
              t.Find("Overlay/Picture")
