@@ -26,7 +26,7 @@ class Texture;
 // faded by its alpha and clipped by its clip rectangle. Items may draw into a layer's picture, which a
 // later item draws through its shape. A frame whose meshes, textures, places and clips are all those of
 // the frame before is not drawn again: the output still holds it. Batches that land outside their clip
-// and target are left out.
+// and target, and those that opaque fills drawn later cover whole, are left out.
 class Renderer {
 public:
     explicit Renderer(SDL_Renderer* renderer);

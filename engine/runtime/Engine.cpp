@@ -179,7 +179,8 @@ void Engine::GatherInput() {
         }
         // The window's pixels may be gone (uncovered, resized, shown again): the next frame draws them.
         if (event.type == SDL_WINDOWEVENT && renderer_) renderer_->Invalidate();
-        if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+        if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET ||
+            event.type == SDL_APP_DIDENTERFOREGROUND) {
             if (renderer_) renderer_->Invalidate();
         }
         Input::HandleEvent(event);
