@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RoundedMask.h"
 #include "engine/ui/Text.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ void DrawHomePage(benchmark::State& state, bool rounded) {
     settings.width = 1080;
     settings.height = 1920;
     settings.fixedStep = 1.0 / 60;
-    settings.dataDir = "/tmp/quilby-bench-draw";
+    const testsupport::TempDir folder;
+    settings.dataDir = folder.Path();
     engine::Engine engine(settings);
     BuildHomePage(engine.GetScene(), rounded);
     engine.Step();

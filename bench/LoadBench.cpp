@@ -23,6 +23,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/EngineSettings.h"
 #include "launcher/AppController.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -32,7 +33,11 @@ using quilby::SaveManager;
 constexpr int kChannels = 40;
 constexpr int kLayers = 5;
 constexpr int kPictureSize = 512;
-const fs::path kDataFolder = "/tmp/quilby-bench-load";
+// A fresh folder of its own for the run, removed at its end.
+const fs::path& DataFolder() {
+    static const testsupport::TempDir folder;
+    return folder.Path();
+}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -61,10 +66,10 @@ std::string LayerPicture(int layer) {
 // package of five 512 x 512 PNG layers, packed by the launcher's own writer.
 struct LoadData {
     LoadData() {
-        fs::remove_all(kDataFolder);
-        SaveManager::SetupPaths(kDataFolder);
+        fs::remove_all(DataFolder());
+        SaveManager::SetupPaths(DataFolder());
         for (int layer = 0; layer < kLayers; ++layer) pictures.push_back(LayerPicture(layer));
-        const fs::path work = kDataFolder / "work";
+        const fs::path work = DataFolder() / "work";
         for (int index = 0; index < kChannels; ++index) {
             const std::string icon = WritePackage(work, "icon_bench" + std::to_string(index) + "_1.zip");
             const std::string banner = WritePackage(work, "banner_bench" + std::to_string(index) + "_1.zip");
@@ -121,7 +126,7 @@ struct LoadScene {
         settings.width = 270;
         settings.height = 480;
         settings.fixedStep = 1.0 / 60;
-        settings.dataDir = kDataFolder;
+        settings.dataDir = DataFolder();
         engine = std::make_unique<engine::Engine>(settings);
         engine::Prefs::SetInt(quilby::AppController::kFirstTimeOpeningKey, 0);
         engine::Prefs::SetInt(SaveManager::kFixedShopKey, 1);

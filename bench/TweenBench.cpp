@@ -43,10 +43,11 @@ void BM_FloatTweensDefaultEase(benchmark::State& state) {
 }
 BENCHMARK(BM_FloatTweensDefaultEase)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// The same with every curve in turn, the costly Elastic and Flash ones included.
+// The same with every curve a document can choose in turn (all of them, Unset and the internal ones
+// included), the costly Elastic and Flash ones among them.
 void BM_FloatTweensEveryEase(benchmark::State& state) {
     std::vector<float> values = StartFloatTweens(static_cast<int>(state.range(0)), [](int i) {
-        return static_cast<engine::Ease>(static_cast<int>(engine::Ease::Linear) + i % 35);
+        return static_cast<engine::Ease>(i % engine::kEaseCount);
     });
     StepFrames(state, values);
 }

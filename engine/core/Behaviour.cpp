@@ -13,6 +13,7 @@ Behaviour::~Behaviour() = default;
 void Behaviour::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    Node::TreeChanged();
     Node* node = GetNode();
     if (node && node->GetScene()) node->GetScene()->RefreshBehaviour(this);
 }

@@ -1,6 +1,7 @@
 #include "engine/core/Node.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/CloneMap.h"
@@ -8,12 +9,27 @@
 #include "engine/core/Scene.h"
 
 namespace engine {
+namespace {
+
+// Nodes may be made on any thread (templates on a worker); the trees in a scene change on the main one.
+std::atomic<std::uint64_t> g_treeVersion{1};
+
+}  // namespace
+
+std::uint64_t Node::TreeVersion() {
+    return g_treeVersion.load(std::memory_order_relaxed);
+}
+
+void Node::TreeChanged() {
+    g_treeVersion.fetch_add(1, std::memory_order_relaxed);
+}
 
 Node::Node(std::string name) : name_(std::move(name)) {}
 
 Node::~Node() {
     children_.clear();
     components_.clear();
+    TreeChanged();
 }
 
 Node* Node::Create(std::string name, Node* parent) {
@@ -39,6 +55,7 @@ bool Node::ActiveInHierarchy() const {
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    TreeChanged();
     if (scene_) scene_->RefreshSubtree(this);
 }
 
@@ -65,6 +82,7 @@ Node* Node::Adopt(std::unique_ptr<Node> child, int index) {
     size_t at = index < 0 || index > count ? children_.size() : static_cast<size_t>(index);
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(at), std::move(child));
     raw->parent_ = this;
+    TreeChanged();
     raw->AttachToScene(scene_);
     if (scene_) scene_->RefreshSubtree(raw);
     return raw;
@@ -77,6 +95,7 @@ std::unique_ptr<Node> Node::Release() {
                            [&](const auto& owned) { return owned.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
+    TreeChanged();
     Scene* oldScene = scene_;
     parent_ = nullptr;
     AttachToScene(nullptr);
@@ -107,6 +126,7 @@ void Node::SetSiblingIndex(int index) {
     auto self = std::move(siblings[static_cast<size_t>(from)]);
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + to, std::move(self));
+    TreeChanged();
 }
 
 void Node::SetAsLastSibling() {
@@ -155,6 +175,7 @@ Component* Node::AddComponentObject(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->node_ = this;
     components_.push_back(std::move(component));
+    TreeChanged();
     raw->OnAttached();
     if (scene_) {
         if (auto* behaviour = dynamic_cast<Behaviour*>(raw)) scene_->RefreshBehaviour(behaviour);
@@ -200,6 +221,7 @@ Node* Instantiate(const Node& original, Node* parent) {
 void Destroy(Node* node) {
     if (!node || node->destroyPending_) return;
     node->destroyPending_ = true;
+    Node::TreeChanged();
     if (Scene* scene = node->GetScene()) {
         scene->pendingNodeDestroys_.emplace_back(node);
     } else if (node->Parent()) {
@@ -210,6 +232,7 @@ void Destroy(Node* node) {
 void Destroy(Component* component) {
     if (!component || component->destroyPending_) return;
     component->destroyPending_ = true;
+    Node::TreeChanged();
     Node* node = component->GetNode();
     if (Scene* scene = node ? node->GetScene() : nullptr) {
         scene->pendingComponentDestroys_.emplace_back(component);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,12 @@ public:
     // A new node owned by parent (or detached when parent is null, then owned by the caller).
     static Node* Create(std::string name, Node* parent);
     static std::unique_ptr<Node> CreateDetached(std::string name);
+
+    // Counts the changes of any tree's shape: nodes added, removed, moved, activated or destroyed, and
+    // components added, enabled, disabled or destroyed. What is worked out from the shape (the canvases,
+    // the camera, the drawn nodes) is kept while it stays the same.
+    static std::uint64_t TreeVersion();
+    static void TreeChanged();
 
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }

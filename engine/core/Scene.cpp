@@ -57,6 +57,7 @@ void Scene::FlushDestroyed() {
             if (auto* behaviour = dynamic_cast<Behaviour*>(component)) StopBehaviour(behaviour, true);
             Node* node = component->GetNode();
             std::erase_if(node->components_, [&](const auto& owned) { return owned.get() == component; });
+            Node::TreeChanged();
         }
         auto nodes = std::move(pendingNodeDestroys_);
         pendingNodeDestroys_.clear();

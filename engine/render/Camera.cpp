@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include <cstdint>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/PropertyReader.h"
@@ -35,7 +37,17 @@ glm::vec2 Camera::WorldToScreenPoint(glm::vec3 world) const {
 
 Camera* Camera::Main() {
     Scene* scene = Scene::Current();
-    return scene ? scene->Root()->GetComponentInChildren<Camera>() : nullptr;
+    if (!scene) return nullptr;
+    // Looked for again only when a tree changed.
+    static const Node* foundUnder = nullptr;
+    static std::uint64_t foundAt = 0;
+    static Camera* found = nullptr;
+    if (foundUnder != scene->Root() || foundAt != Node::TreeVersion()) {
+        found = scene->Root()->GetComponentInChildren<Camera>();
+        foundUnder = scene->Root();
+        foundAt = Node::TreeVersion();
+    }
+    return found;
 }
 
 void Camera::ReadProperties(const PropertyReader& reader) {

@@ -17,7 +17,7 @@ class Drawable {
 public:
     virtual ~Drawable() = default;
     // Fills batches with everything drawn for this item, in draw order.
-    virtual void BuildDrawBatches(std::vector<MeshBatch>& batches, const DrawInfo& info) = 0;
+    virtual void BuildDrawBatches(MeshBatches& batches, const DrawInfo& info) = 0;
 };
 
 }  // namespace engine

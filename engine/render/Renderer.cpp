@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -50,21 +52,189 @@ glm::ivec2 Renderer::OutputSize() const {
     return {width, height};
 }
 
-void Renderer::Render(const DrawList& list) {
+bool Renderer::Render(const DrawList& list) {
+    const std::size_t next = 1 - current_;
+    Prepare(list, frames_[next]);
+    const bool same = outputValid_ && SameFrame(frames_[next], frames_[current_]);
+    current_ = next;
+    if (same) {
+        ++framesUnchanged_;
+        return false;
+    }
+    Execute(frames_[current_]);
+    outputValid_ = true;
+    ++framesDrawn_;
+    return true;
+}
+
+void Renderer::Prepare(const DrawList& list, Frame& frame) {
     const Camera* camera = Camera::Main();
-    glm::vec4 background = camera ? camera->BackgroundColor() : glm::vec4(0, 0, 0, 1);
+    frame.background = camera ? camera->BackgroundColor() : glm::vec4(0, 0, 0, 1);
+    frame.outputSize = OutputSize();
+    frame.items.clear();
+    frame.batches.clear();
+    frame.textureStates.clear();
+    for (std::size_t i = 0; i < list.DrawCount(); ++i) {
+        PreparedItem prepared{list.DrawAt(i)};
+        const DrawItem& item = prepared.item;
+        if (item.target)
+            prepared.targetOrigin = item.target->Origin(), prepared.targetSize = item.target->Size();
+        if (item.picture)
+            prepared.pictureOrigin = item.picture->Origin(), prepared.pictureSize = item.picture->Size();
+        scratch_.clear();
+        item.drawable->BuildDrawBatches(scratch_, {PixelsPerUnit(item.toPixels)});
+        prepared.firstBatch = frame.batches.size();
+        for (MeshBatch& batch : scratch_) {
+            const Texture* texture = batch.texture.get();
+            frame.textureStates.push_back(texture ? texture->PixelRevision() * 2 +
+                                                        (texture->GetFilter() == Texture::Filter::Point)
+                                                  : 0);
+            // Copied, not moved: each place of the frame keeps its own memory, grown to what it holds.
+            MeshBatch& kept = frame.batches.emplace_back();
+            kept.texture = std::move(batch.texture);
+            kept.mesh.vertices.assign(batch.mesh.vertices.begin(), batch.mesh.vertices.end());
+            kept.mesh.indices.assign(batch.mesh.indices.begin(), batch.mesh.indices.end());
+        }
+        prepared.batchEnd = frame.batches.size();
+        frame.items.push_back(prepared);
+    }
+    scratch_.clear();
+}
+
+namespace {
+
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool SameRect(const PixelRect& a, const PixelRect& b) {
+    return a.min == b.min && a.max == b.max;
+}
+
+}  // namespace
+
+// Exact comparisons throughout: any change of a vertex, a matrix or a texture draws the frame again.
+bool Renderer::SameFrame(const Frame& a, const Frame& b) {
+    if (a.background != b.background || a.outputSize != b.outputSize || a.items.size() != b.items.size() ||
+        a.batches.size() != b.batches.size() || a.textureStates != b.textureStates)
+        return false;
+    for (std::size_t i = 0; i < a.items.size(); ++i) {
+        const PreparedItem &x = a.items[i], &y = b.items[i];
+        const auto layerId = [](const RenderLayer* layer) { return layer ? layer->Id() : 0; };
+        if (x.item.toPixels != y.item.toPixels || !SameRect(x.item.clip, y.item.clip) ||
+            x.item.clipped != y.item.clipped || x.item.alpha != y.item.alpha ||
+            layerId(x.item.target) != layerId(y.item.target) ||
+            layerId(x.item.picture) != layerId(y.item.picture) || x.targetOrigin != y.targetOrigin ||
+            x.targetSize != y.targetSize || x.pictureOrigin != y.pictureOrigin ||
+            x.pictureSize != y.pictureSize || x.firstBatch != y.firstBatch || x.batchEnd != y.batchEnd)
+            return false;
+    }
+    for (std::size_t i = 0; i < a.batches.size(); ++i) {
+        const MeshBatch &x = a.batches[i], &y = b.batches[i];
+        if (x.texture != y.texture || !SameBytes(x.mesh.vertices, y.mesh.vertices) ||
+            !SameBytes(x.mesh.indices, y.mesh.indices))
+            return false;
+    }
+    return true;
+}
+
+void Renderer::Execute(const Frame& frame) {
     targetKnown_ = false;
     SetTarget(nullptr);
     for (auto& [id, layer] : layers_) layer.drawnThisFrame = false;
+    const glm::vec4 background = frame.background;
     SDL_SetRenderDrawColor(renderer_, ToByte(background.r), ToByte(background.g), ToByte(background.b), 255);
     SDL_RenderClear(renderer_);
     drawCalls_ = 0;
-    for (std::size_t i = 0; i < list.DrawCount(); ++i) Draw(list.DrawAt(i));
+    batchesLeftOut_ = 0;
+    FindCovered(frame);
+    for (const PreparedItem& prepared : frame.items) Draw(prepared, frame);
     SetTarget(nullptr);
     ReleaseUndrawnLayers();
 }
 
-void Renderer::Draw(const DrawItem& item) {
+namespace {
+
+// A few of the latest opaque fills are enough: covering is looked for where a screen lies over another.
+constexpr std::size_t kMostCoverers = 8;
+
+PixelRect Bounds(const MeshBatch& batch, const DrawItem& item) {
+    PixelRect bounds{glm::vec2(std::numeric_limits<float>::max()),
+                     glm::vec2(std::numeric_limits<float>::lowest())};
+    for (const UIVertex& vertex : batch.mesh.vertices) {
+        const glm::vec2 pixel(item.toPixels * glm::vec4(vertex.position, 0, 1));
+        bounds.min = glm::min(bounds.min, pixel);
+        bounds.max = glm::max(bounds.max, pixel);
+    }
+    return bounds;
+}
+
+bool Inside(const PixelRect& inner, const PixelRect& outer) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
+           inner.max.y <= outer.max.y;
+}
+
+}  // namespace
+
+// Such a fill is drawn by SubmitAsCopies as a rectangle that FillRect fills without blending: one quad
+// of one colour, upright, its edges rounded to whole pixels as there, cut by the clip as SDL cuts it.
+bool Renderer::OpaqueFill(const MeshBatch& batch, const DrawItem& item, PixelRect& pixels) {
+    const Mesh& mesh = batch.mesh;
+    if (batch.texture || mesh.vertices.size() != 4 || mesh.indices.size() != 6 || item.target || item.picture)
+        return false;
+    const auto& at = mesh.indices;
+    if (at[3] != at[0] || at[4] != at[2]) return false;
+    const auto pixel = [&](int index) {
+        return glm::vec2(item.toPixels *
+                         glm::vec4(mesh.vertices[static_cast<std::size_t>(index)].position, 0, 1));
+    };
+    const glm::vec2 a = pixel(at[0]), b = pixel(at[1]), c = pixel(at[2]), d = pixel(at[5]);
+    const bool upright = a.x == b.x && c.x == d.x && b.y == c.y && a.y == d.y && b.x < c.x && b.y < a.y;
+    if (!upright) return false;
+    const glm::vec4 colour = mesh.vertices[0].color;
+    for (const UIVertex& vertex : mesh.vertices) {
+        const glm::vec4 other = vertex.color;
+        if (ToByte(other.r) != ToByte(colour.r) || ToByte(other.g) != ToByte(colour.g) ||
+            ToByte(other.b) != ToByte(colour.b) || ToByte(other.a * item.alpha) != 255)
+            return false;
+    }
+    const float width = c.x - b.x, height = a.y - b.y;
+    const auto left = static_cast<float>(std::lround(b.x)), top = static_cast<float>(std::lround(b.y));
+    pixels = {{left, top},
+              {static_cast<float>(std::lround(b.x + width)), static_cast<float>(std::lround(b.y + height))}};
+    if (item.clipped) pixels = pixels.Intersect({glm::floor(item.clip.min), glm::ceil(item.clip.max)});
+    return !pixels.Empty();
+}
+
+void Renderer::FindCovered(const Frame& frame) {
+    covered_.assign(frame.batches.size(), false);
+    coverers_.clear();
+    if (!leavingOut_) return;
+    for (std::size_t i = frame.items.size(); i-- > 0;) {
+        const PreparedItem& prepared = frame.items[i];
+        const DrawItem& item = prepared.item;
+        if (item.target) continue;
+        for (std::size_t at = prepared.batchEnd; at-- > prepared.firstBatch;) {
+            const MeshBatch& batch = frame.batches[at];
+            if (batch.mesh.vertices.empty()) continue;
+            PixelRect reach = Bounds(batch, item);
+            reach = {reach.min - 1.0f, reach.max + 1.0f};
+            if (item.clipped)
+                reach = reach.Intersect({glm::floor(item.clip.min) - 1.0f, glm::ceil(item.clip.max) + 1.0f});
+            if (std::any_of(coverers_.begin(), coverers_.end(),
+                            [&](const PixelRect& c) { return Inside(reach, c); })) {
+                covered_[at] = true;
+                continue;
+            }
+            PixelRect fill;
+            if (coverers_.size() < kMostCoverers && OpaqueFill(batch, item, fill)) coverers_.push_back(fill);
+        }
+    }
+}
+
+void Renderer::Draw(const PreparedItem& prepared, const Frame& frame) {
+    const DrawItem& item = prepared.item;
     if (item.alpha <= 0 || (item.clipped && item.clip.Empty())) return;
     const LayerTarget* picture = nullptr;
     if (item.picture) {
@@ -74,25 +244,36 @@ void Renderer::Draw(const DrawItem& item) {
         picture = &found->second;
     }
     glm::vec2 origin(0);
+    targetArea_ = glm::vec2(frame.outputSize);
     if (item.target) {
         const LayerTarget* target = PrepareLayer(*item.target);
         if (!target) return;
         origin = glm::vec2(target->origin);
+        targetArea_ = glm::vec2(target->size);
     }
     SetTarget(item.target);
     // A layer's picture holds the output's pixels of its area from its top-left corner.
     DrawItem placed = item;
     placed.toPixels = glm::translate(glm::mat4(1), glm::vec3(-origin, 0)) * item.toPixels;
     placed.clip = {item.clip.min - origin, item.clip.max - origin};
-    batches_.clear();
-    item.drawable->BuildDrawBatches(batches_, {PixelsPerUnit(item.toPixels)});
     if (picture) {
         const PictureSource source{origin - glm::vec2(picture->origin), glm::vec2(picture->size),
                                    glm::vec2(picture->capacity)};
-        for (const auto& batch : batches_) Submit(batch, placed, picture->texture, &source);
+        for (std::size_t at = prepared.firstBatch; at < prepared.batchEnd; ++at) {
+            if (covered_[at]) {
+                ++batchesLeftOut_;
+                continue;
+            }
+            Submit(frame.batches[at], placed, picture->texture, &source);
+        }
         return;
     }
-    for (const auto& batch : batches_) {
+    for (std::size_t at = prepared.firstBatch; at < prepared.batchEnd; ++at) {
+        const MeshBatch& batch = frame.batches[at];
+        if (covered_[at]) {
+            ++batchesLeftOut_;
+            continue;
+        }
         SDL_Texture* texture = batch.texture ? batch.texture->GetGpuTexture(renderer_) : nullptr;
         if (batch.texture && !texture) continue;
         Submit(batch, placed, texture, nullptr);
@@ -197,10 +378,29 @@ void Renderer::Submit(const MeshBatch& batch, const DrawItem& item, SDL_Texture*
                              {uv.x, uv.y}});
     }
     // Fully transparent quads change no pixel; invisible hit areas are made of them.
-    if (std::all_of(vertices_.begin(), vertices_.end(), [](const SDL_Vertex& v) { return v.color.a == 0; }))
+    bool seen = false;
+    glm::vec2 min(std::numeric_limits<float>::max()), max(std::numeric_limits<float>::lowest());
+    for (const SDL_Vertex& vertex : vertices_) {
+        seen = seen || vertex.color.a != 0;
+        min = glm::min(min, glm::vec2(vertex.position.x, vertex.position.y));
+        max = glm::max(max, glm::vec2(vertex.position.x, vertex.position.y));
+    }
+    if (!seen) return;
+    if (leavingOut_ && !MayShow(min, max, item)) {
+        ++batchesLeftOut_;
         return;
+    }
     ApplyClip(item);
     if (!SubmitAsCopies(texture, batch)) SubmitGeometry(texture, batch);
+}
+
+// Against the clip as SDL applies it (widened to whole pixels) and what the target holds, with a pixel to
+// spare: a batch left out here would have changed no pixel that is shown.
+bool Renderer::MayShow(glm::vec2 min, glm::vec2 max, const DrawItem& item) const {
+    PixelRect area{glm::vec2(0), targetArea_};
+    if (item.clipped) area = area.Intersect({glm::floor(item.clip.min), glm::ceil(item.clip.max)});
+    return max.x + 1 > area.min.x && max.y + 1 > area.min.y && min.x - 1 < area.max.x &&
+           min.y - 1 < area.max.y && !area.Empty();
 }
 
 namespace {

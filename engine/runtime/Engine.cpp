@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/Layouts.h"
@@ -182,6 +183,12 @@ void Engine::GatherInput() {
             Screen::SetSize(size.x, size.y);
         }
         GameControllers::HandleEvent(event);
+        // The window's pixels may be gone (uncovered, resized, shown again): the next frame draws them.
+        if (event.type == SDL_WINDOWEVENT && renderer_) renderer_->Invalidate();
+        if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET ||
+            event.type == SDL_APP_DIDENTERFOREGROUND) {
+            if (renderer_) renderer_->Invalidate();
+        }
         Input::HandleEvent(event);
     }
     PlayScript();
@@ -245,24 +252,32 @@ void Engine::PlayScript() {
     }
 }
 
+// A frame that shows what the last one showed is not drawn or presented again. One that is saved or
+// handed to a callback is drawn whatever it holds, so that what reads it sees this frame's own pixels.
 void Engine::Draw() {
     if (!renderer_) return;
     if (quit_ && !finalScreenshot_.empty()) screenshots_.push_back(finalScreenshot_);
-    const bool unseen =
-        settings_.headless && settings_.drawOnlySavedFrames && screenshots_.empty() && frameDrawn_.empty();
+    const bool read = !screenshots_.empty() || !frameDrawn_.empty();
+    const bool unseen = settings_.headless && settings_.drawOnlySavedFrames && !read;
     if (!unseen) {
-        DrawScene();
+        if (read) renderer_->Invalidate();
+        const bool drew = Render();
         SaveDueScreenshots();
         for (auto& callback : frameDrawn_) callback();
-        if (window_) window_->Present();
+        if (drew && window_) window_->Present();
     }
     WaitForFrameRate();
 }
 
+bool Engine::Render() {
+    drawList_.Build(*scene_, Camera::Main(), glm::vec2(renderer_->OutputSize()));
+    return renderer_->Render(drawList_);
+}
+
 void Engine::DrawScene() {
     if (!renderer_) return;
-    drawList_.Build(*scene_, Camera::Main(), glm::vec2(renderer_->OutputSize()));
-    renderer_->Render(drawList_);
+    renderer_->Invalidate();
+    Render();
 }
 
 void Engine::SaveDueScreenshots() {
@@ -276,9 +291,10 @@ void Engine::SaveDueScreenshots() {
 }
 
 // Vertical sync paces presenting at the display's rate; the target frame rate still caps a faster display.
+// A headless run on the real clock keeps to the target frame rate too, rather than spinning a core.
 void Engine::WaitForFrameRate() {
-    if (settings_.fixedStep > 0 || settings_.headless) return;
-    if (Time::VSync() != vsyncApplied_ && renderer_) {
+    if (settings_.fixedStep > 0) return;
+    if (!settings_.headless && Time::VSync() != vsyncApplied_ && renderer_) {
         if (!renderer_->SetVSync(Time::VSync()))
             Log::Warning(std::string("No vertical sync: ") + SDL_GetError());
         vsyncApplied_ = Time::VSync();
@@ -291,10 +307,15 @@ void Engine::WaitForFrameRate() {
 }
 
 int Engine::Run() {
+    long long frames = 0;
     while (!quit_) {
         HoldClockForWorkers();
         Step();
+        ++frames;
     }
+    if (renderer_)
+        Log::Info("Drew " + std::to_string(renderer_->FramesDrawn()) + " of " + std::to_string(frames) +
+                  " frames");
     return exitCode_;
 }
 

@@ -60,7 +60,7 @@ public:
     void ScreenshotAfterDraw(std::filesystem::path path);
     // Called after every frame is drawn.
     void OnFrameDrawn(std::function<void()> callback);
-    // Draws the scene into the renderer's output, without saving or presenting it.
+    // Draws the scene into the renderer's output, without saving or presenting it, changed or not.
     void DrawScene();
 
 private:
@@ -70,6 +70,8 @@ private:
     void GatherInput();
     void PlayScript();
     void Draw();
+    // Draws the frame unless it shows what the output already holds; returns whether it drew.
+    bool Render();
     void SaveDueScreenshots();
     void WaitForFrameRate();
     void HoldClockForWorkers();

@@ -68,7 +68,7 @@ glm::ivec2 GridLayoutGroup::CellCounts(int childCount) const {
     return counts;
 }
 
-std::vector<glm::ivec2> GridLayoutGroup::CellsOf(int childCount, glm::ivec2& used) const {
+const std::vector<glm::ivec2>& GridLayoutGroup::CellsOf(int childCount, glm::ivec2& used) const {
     glm::ivec2 counts = CellCounts(childCount);
     bool rowsFirst = startAxis_ == Axis::Horizontal;
     int perLine = std::max(1, rowsFirst ? counts.x : counts.y);
@@ -80,8 +80,8 @@ std::vector<glm::ivec2> GridLayoutGroup::CellsOf(int childCount, glm::ivec2& use
     }
     int corner = static_cast<int>(startCorner_);
     bool fromRight = corner % 2 == 1, fromBottom = corner / 2 == 1;
-    std::vector<glm::ivec2> cells;
-    cells.reserve(static_cast<std::size_t>(childCount));
+    auto& cells = cells_;
+    cells.clear();
     for (int i = 0; i < childCount; ++i) {
         glm::ivec2 cell =
             rowsFirst ? glm::ivec2(i % perLine, i / perLine) : glm::ivec2(i / perLine, i % perLine);
@@ -93,9 +93,9 @@ std::vector<glm::ivec2> GridLayoutGroup::CellsOf(int childCount, glm::ivec2& use
 }
 
 void GridLayoutGroup::SetLayout(int axis) {
-    auto children = LayoutChildren();
+    const auto& children = LayoutChildren();
     glm::ivec2 used(1);
-    auto cells = CellsOf(static_cast<int>(children.size()), used);
+    const auto& cells = CellsOf(static_cast<int>(children.size()), used);
     float content = static_cast<float>(used[axis]) * cellSize_[axis] +
                     static_cast<float>(used[axis] - 1) * spacing_[axis];
     float start = StartOffset(axis, content);

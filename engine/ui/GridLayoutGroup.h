@@ -39,8 +39,8 @@ public:
 private:
     // Columns and rows the cells are laid out in.
     glm::ivec2 CellCounts(int childCount) const;
-    // Each child's column and row, counted from the group's top-left.
-    std::vector<glm::ivec2> CellsOf(int childCount, glm::ivec2& used) const;
+    // Each child's column and row, counted from the group's top-left, kept by the grid until the next call.
+    const std::vector<glm::ivec2>& CellsOf(int childCount, glm::ivec2& used) const;
     int FittingCells(int axis) const;
 
     glm::vec2 cellSize_{100};
@@ -48,6 +48,7 @@ private:
     Corner startCorner_ = Corner::UpperLeft;
     Axis startAxis_ = Axis::Horizontal;
     Constraint constraint_ = Constraint::Flexible;
+    mutable FreshOnCopy<std::vector<glm::ivec2>> cells_;
     int constraintCount_ = 2;
 };
 

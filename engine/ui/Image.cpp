@@ -34,7 +34,7 @@ glm::vec2 Image::FittedSize(glm::vec2 size) const {
     return {size.x, size.x / textureAspect};
 }
 
-void Image::BuildMeshes(std::vector<MeshBatch>& batches, const DrawInfo& info) {
+void Image::BuildMeshes(MeshBatches& batches, const DrawInfo& info) {
     auto* rect = Rect();
     if (!rect) return;
     RectTransform::Rect area = rect->GetRect();

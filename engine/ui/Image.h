@@ -41,7 +41,7 @@ public:
     float CornerRadius() const { return cornerRadius_; }
     float RingWidth() const { return ringWidth_; }
 
-    void BuildMeshes(std::vector<MeshBatch>& batches, const DrawInfo& info) override;
+    void BuildMeshes(MeshBatches& batches, const DrawInfo& info) override;
     bool HitTest(glm::vec2 localPoint) const override;
     void ReadProperties(const PropertyReader& reader) override;
 

@@ -7,15 +7,15 @@
 
 namespace engine {
 
-std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
-    std::vector<RectTransform*> children;
+std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
+    children_.clear();
     const Node* node = GetNode();
-    if (!node) return children;
+    if (!node) return children_;
     for (const auto& child : node->Children()) {
         if (!child->ActiveSelf() || child->IsDestroyed() || LayoutUtility::IgnoresLayout(*child)) continue;
-        if (auto* rect = child->GetComponent<RectTransform>()) children.push_back(rect);
+        if (auto* rect = child->GetComponent<RectTransform>()) children_.push_back(rect);
     }
-    return children;
+    return children_;
 }
 
 RectTransform* LayoutGroup::OwnRect() const {

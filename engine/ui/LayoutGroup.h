@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/FreshOnCopy.h"
 #include "engine/ui/Alignment.h"
 #include "engine/ui/LayoutController.h"
 
@@ -34,8 +35,9 @@ public:
     float TotalPreferred(int axis) const { return totalPreferred_[axis]; }
     float TotalFlexible(int axis) const { return totalFlexible_[axis]; }
 
-    // The children the group places.
-    std::vector<RectTransform*> LayoutChildren() const;
+    // The children the group places, found again at each call into a list the group keeps (layout runs
+    // every frame): valid until the next call, which the caller may reorder.
+    std::vector<RectTransform*>& LayoutChildren() const;
 
     // "padding" as [left, bottom, right, top], as insets are written everywhere, and "childAlignment".
     void ReadProperties(const PropertyReader& reader) override;
@@ -61,6 +63,7 @@ private:
     glm::vec2 totalMin_{0};
     glm::vec2 totalPreferred_{0};
     glm::vec2 totalFlexible_{0};
+    mutable FreshOnCopy<std::vector<RectTransform*>> children_;
 };
 
 }  // namespace engine

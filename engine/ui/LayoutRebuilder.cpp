@@ -1,6 +1,7 @@
 #include "engine/ui/LayoutRebuilder.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -13,18 +14,22 @@
 namespace engine {
 namespace {
 
-LayoutGroup* GroupOf(const Node& node) {
-    for (auto* group : node.GetComponents<LayoutGroup>()) {
-        if (group->Enabled()) return group;
+// Layout runs every frame: the components are looked at in place, without a list of them.
+template <class T>
+T* FirstEnabled(const Node& node) {
+    for (const auto& component : node.Components()) {
+        auto* typed = dynamic_cast<T*>(component.get());
+        if (typed && !typed->IsDestroyed() && typed->Enabled()) return typed;
     }
     return nullptr;
 }
 
+LayoutGroup* GroupOf(const Node& node) {
+    return FirstEnabled<LayoutGroup>(node);
+}
+
 bool HasController(const Node& node) {
-    for (auto* controller : node.GetComponents<LayoutController>()) {
-        if (controller->Enabled()) return true;
-    }
-    return false;
+    return FirstEnabled<LayoutController>(node) != nullptr;
 }
 
 int Depth(const Node* node) {
@@ -45,7 +50,8 @@ Node* LayoutRebuilder::RootOf(Node* node, const Node* stop) {
 void LayoutRebuilder::RebuildAll(Scene& scene) {
     const auto& running = LayoutController::Running();
     if (running.empty()) return;
-    std::vector<Node*> roots;
+    static std::vector<Node*> roots;
+    roots.clear();
     for (auto* controller : running) {
         Node* node = controller->GetNode();
         if (node->GetScene() == &scene && !node->IsDestroyed()) roots.push_back(RootOf(node, nullptr));
@@ -73,8 +79,13 @@ void LayoutRebuilder::CollectControlled(Node& node, std::vector<Node*>& found) {
 }
 
 void LayoutRebuilder::Rebuild(const std::vector<Node*>& roots) {
-    std::vector<std::pair<int, Node*>> ordered;
-    ordered.reserve(roots.size());
+    // Kept from frame to frame; a rebuild inside a rebuild (a layout asked for by a layout) has its own.
+    static std::size_t nesting = 0;
+    static std::deque<std::vector<std::pair<int, Node*>>> orders;
+    if (orders.size() <= nesting) orders.resize(nesting + 1);
+    auto& ordered = orders[nesting];
+    ordered.clear();
+    ++nesting;
     for (Node* root : roots) ordered.emplace_back(Depth(root), root);
     std::sort(ordered.begin(), ordered.end());
     ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
@@ -85,6 +96,7 @@ void LayoutRebuilder::Rebuild(const std::vector<Node*>& roots) {
             Apply(*root, axis);
         }
     }
+    --nesting;
 }
 
 void LayoutRebuilder::CalculateInputs(Node& node, int axis) {
@@ -96,8 +108,9 @@ void LayoutRebuilder::CalculateInputs(Node& node, int axis) {
 
 void LayoutRebuilder::Apply(Node& node, int axis) {
     // A node sizes itself before its group places the children in that size.
-    for (auto* fitter : node.GetComponents<ContentSizeFitter>()) {
-        if (fitter->Enabled()) fitter->SetLayout(axis);
+    for (const auto& component : node.Components()) {
+        auto* fitter = dynamic_cast<ContentSizeFitter*>(component.get());
+        if (fitter && !fitter->IsDestroyed() && fitter->Enabled()) fitter->SetLayout(axis);
     }
     LayoutGroup* group = GroupOf(node);
     if (!group) return;

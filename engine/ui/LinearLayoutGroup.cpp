@@ -22,7 +22,7 @@ LinearLayoutGroup::ChildSizes LinearLayoutGroup::SizesOf(const RectTransform& ch
 }
 
 void LinearLayoutGroup::CalculateLayoutInput(int axis) {
-    auto children = LayoutChildren();
+    const auto& children = LayoutChildren();
     float padding = PaddingTotal(axis);
     float totalMin = padding, totalPreferred = padding, totalFlexible = 0;
     bool across = axis != MainAxis();
@@ -46,7 +46,7 @@ void LinearLayoutGroup::CalculateLayoutInput(int axis) {
 }
 
 void LinearLayoutGroup::SetLayout(int axis) {
-    auto children = LayoutChildren();
+    auto& children = LayoutChildren();
     if (reverseArrangement_) std::reverse(children.begin(), children.end());
     if (axis == MainAxis()) {
         SetAlong(children, axis);

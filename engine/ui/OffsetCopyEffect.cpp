@@ -5,27 +5,29 @@
 
 namespace engine {
 
-void OffsetCopyEffect::ModifyBatches(std::vector<MeshBatch>& batches) {
-    const auto offsets = Offsets();
-    std::vector<MeshBatch> result;
-    result.reserve(batches.size() * 2);
+void OffsetCopyEffect::ModifyBatches(MeshBatches& batches) {
+    OffsetList offsets;
+    const std::size_t offsetCount = Offsets(offsets);
     // Every copy goes behind every part of the graphic: all copies first, one batch per texture.
-    for (const MeshBatch& batch : batches) {
-        if (batch.mesh.vertices.empty()) continue;
-        MeshBatch& copies = result.emplace_back();
-        copies.texture = batch.texture ? batch.texture->Silhouette() : nullptr;
-        for (glm::vec2 offset : offsets) {
-            int first = static_cast<int>(copies.mesh.vertices.size());
+    const std::size_t originals = batches.size();
+    std::size_t copies = 0;
+    for (std::size_t index = 0; index < originals; ++index) {
+        if (batches[copies + index].mesh.vertices.empty()) continue;
+        MeshBatch& copy = batches.insert(copies);
+        ++copies;
+        const MeshBatch& batch = batches[copies + index];
+        copy.texture = batch.texture ? batch.texture->Silhouette() : nullptr;
+        for (std::size_t which = 0; which < offsetCount; ++which) {
+            const glm::vec2 offset = offsets[which];
+            int first = static_cast<int>(copy.mesh.vertices.size());
             for (const UIVertex& vertex : batch.mesh.vertices) {
                 glm::vec4 color = effectColor_;
                 if (useGraphicAlpha_) color.a *= vertex.color.a;
-                copies.mesh.vertices.push_back({vertex.position + offset, color, vertex.uv});
+                copy.mesh.vertices.push_back({vertex.position + offset, color, vertex.uv});
             }
-            for (int index : batch.mesh.indices) copies.mesh.indices.push_back(index + first);
+            for (int at : batch.mesh.indices) copy.mesh.indices.push_back(at + first);
         }
     }
-    for (MeshBatch& batch : batches) result.push_back(std::move(batch));
-    batches = std::move(result);
 }
 
 void OffsetCopyEffect::ReadProperties(const PropertyReader& reader) {

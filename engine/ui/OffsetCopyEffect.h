@@ -1,6 +1,7 @@
 #pragma once
 
-#include <vector>
+#include <array>
+#include <cstddef>
 
 #include <glm/glm.hpp>
 
@@ -22,12 +23,16 @@ public:
     bool UseGraphicAlpha() const { return useGraphicAlpha_; }
     void SetUseGraphicAlpha(bool value) { useGraphicAlpha_ = value; }
 
-    void ModifyBatches(std::vector<MeshBatch>& batches) override;
+    void ModifyBatches(MeshBatches& batches) override;
     void ReadProperties(const PropertyReader& reader) override;
 
 protected:
-    // Where the copies go, first drawn first.
-    virtual std::vector<glm::vec2> Offsets() const = 0;
+    // Where the copies go, first drawn first: at most kMostOffsets, kept where the caller says, since the
+    // meshes are built every frame.
+    static constexpr std::size_t kMostOffsets = 8;
+    using OffsetList = std::array<glm::vec2, kMostOffsets>;
+    // Fills offsets and returns how many it filled.
+    virtual std::size_t Offsets(OffsetList& offsets) const = 0;
 
 private:
     glm::vec4 effectColor_{0, 0, 0, 0.5f};

@@ -12,7 +12,7 @@ public:
     static constexpr int kCopies = 8;
 
 protected:
-    std::vector<glm::vec2> Offsets() const override;
+    std::size_t Offsets(OffsetList& offsets) const override;
 };
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 #include "engine/ui/RawImage.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <string>
-#include <vector>
 
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/Log.h"
@@ -20,29 +21,36 @@ struct Span {
     float uvTo;
 };
 
+// At most RawImage::kMaxRepeats of them, kept on the stack: a scrolling picture is split every frame.
+struct Spans {
+    std::array<Span, RawImage::kMaxRepeats> items;
+    std::size_t count = 0;
+    const Span* begin() const { return items.data(); }
+    const Span* end() const { return items.data() + count; }
+};
+
 // Splits [start, start + length) of texture coordinates at whole numbers. Repeats are the same picture,
 // so the start is taken modulo 1 first: a rectangle scrolled far away keeps its precision.
-std::vector<Span> SplitAtRepeats(float start, float length, int maxRepeats, bool& clipped) {
-    std::vector<Span> spans;
-    if (length == 0) return spans;
+void SplitAtRepeats(float start, float length, Spans& spans, bool& clipped) {
+    spans.count = 0;
+    if (length == 0) return;
     start -= std::floor(start);
     float low = std::min(start, start + length), high = std::max(start, start + length);
     constexpr float kEpsilon = 1e-5f;
     for (float cell = std::floor(low); cell < high - kEpsilon; cell += 1) {
-        if (static_cast<int>(spans.size()) == maxRepeats) {
+        if (spans.count == spans.items.size()) {
             clipped = true;
             break;
         }
         float from = std::max(low, cell), to = std::min(high, cell + 1);
         if (to - from <= kEpsilon) continue;
-        spans.push_back({(from - start) / length, (to - start) / length, from - cell, to - cell});
+        spans.items[spans.count++] = {(from - start) / length, (to - start) / length, from - cell, to - cell};
     }
-    return spans;
 }
 
 }  // namespace
 
-void RawImage::BuildMeshes(std::vector<MeshBatch>& batches, const DrawInfo&) {
+void RawImage::BuildMeshes(MeshBatches& batches, const DrawInfo&) {
     auto* rect = Rect();
     if (!rect) return;
     RectTransform::Rect area = rect->GetRect();
@@ -53,8 +61,9 @@ void RawImage::BuildMeshes(std::vector<MeshBatch>& batches, const DrawInfo&) {
         return;
     }
     bool clipped = false;
-    auto columns = SplitAtRepeats(uvRect_.x, uvRect_.z, kMaxRepeats, clipped);
-    auto rows = SplitAtRepeats(uvRect_.y, uvRect_.w, kMaxRepeats, clipped);
+    Spans columns, rows;
+    SplitAtRepeats(uvRect_.x, uvRect_.z, columns, clipped);
+    SplitAtRepeats(uvRect_.y, uvRect_.w, rows, clipped);
     if (clipped && !warnedRepeats_) {
         Log::Warning("A raw image repeats its texture more than " + std::to_string(kMaxRepeats) +
                      " times; only the first repeats are drawn");

@@ -26,7 +26,7 @@ public:
     glm::vec4 UvRect() const { return uvRect_; }
     void SetUvRect(glm::vec4 rect) { uvRect_ = rect; }
 
-    void BuildMeshes(std::vector<MeshBatch>& batches, const DrawInfo& info) override;
+    void BuildMeshes(MeshBatches& batches, const DrawInfo& info) override;
     void ReadProperties(const PropertyReader& reader) override;
 
 private:

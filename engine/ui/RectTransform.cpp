@@ -11,13 +11,21 @@ RectTransform* RectTransform::Of(const Node* node) {
     return node ? node->GetComponent<RectTransform>() : nullptr;
 }
 
-RectTransform::Rect RectTransform::ParentRect() const {
+const RectTransform* RectTransform::Above() const {
+    if (above_.treeVersion == Node::TreeVersion()) return above_.rect;
+    above_.rect = nullptr;
     const Node* node = GetNode();
-    for (const Node* parent = node ? node->Parent() : nullptr; parent; parent = parent->Parent()) {
-        // A node without a rectangle passes its parent's through.
-        if (auto* rect = Of(parent)) return rect->GetRect();
-    }
-    return {};
+    for (const Node* parent = node ? node->Parent() : nullptr; parent && !above_.rect;
+         parent = parent->Parent())
+        above_.rect = Of(parent);
+    above_.treeVersion = Node::TreeVersion();
+    return above_.rect;
+}
+
+RectTransform::Rect RectTransform::ParentRect() const {
+    // A node without a rectangle passes its parent's through.
+    const RectTransform* above = Above();
+    return above ? above->GetRect() : Rect{};
 }
 
 glm::vec2 RectTransform::AnchorReference() const {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/FreshOnCopy.h"
 
 namespace engine {
 
@@ -77,6 +79,13 @@ public:
 
 private:
     glm::vec2 AnchorReference() const;
+    // The nearest rectangle above, found again only when a tree changed: every rectangle's place is
+    // worked out from its parents' every frame.
+    const RectTransform* Above() const;
+    struct FoundAbove {
+        const RectTransform* rect = nullptr;
+        std::uint64_t treeVersion = 0;
+    };
 
     glm::vec2 anchorMin_{0.5f};
     glm::vec2 anchorMax_{0.5f};
@@ -87,6 +96,7 @@ private:
     glm::quat rotation_{1, 0, 0, 0};
     glm::vec3 euler_{0};
     glm::vec3 scale_{1};
+    mutable FreshOnCopy<FoundAbove> above_;
 };
 
 }  // namespace engine

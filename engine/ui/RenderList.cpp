@@ -39,39 +39,65 @@ glm::mat4 RenderList::CanvasBase(const Canvas& canvas, const Camera* camera, glm
     return glm::scale(matrix, glm::vec3(scale, -scale, 1));
 }
 
-void RenderList::CollectCanvases(const Node& node, std::vector<Canvas*>& canvases) {
+void RenderList::CollectCanvases(const Node& node) {
     for (const auto& child : node.Children()) {
         if (!child->ActiveSelf() || child->IsDestroyed()) continue;
         if (auto* canvas = child->GetComponent<Canvas>()) {
-            canvases.push_back(canvas);
+            RectTransform* parentRect =
+                child->Parent() ? child->Parent()->GetComponentInParent<RectTransform>() : nullptr;
+            const auto order = static_cast<std::uint32_t>(canvases_.size());
+            canvases_.push_back({canvas, parentRect, AddEntries(*child), order});
         } else {
-            CollectCanvases(*child, canvases);
+            CollectCanvases(*child);
         }
     }
+}
+
+std::uint32_t RenderList::AddEntries(const Node& node) {
+    const auto index = static_cast<std::uint32_t>(entries_.size());
+    const auto firstGraphic = static_cast<std::uint32_t>(graphics_.size());
+    for (const auto& component : node.Components()) {
+        if (auto* graphic = dynamic_cast<Graphic*>(component.get())) graphics_.push_back(graphic);
+    }
+    entries_.push_back({&node, node.GetComponent<RectTransform>(), node.GetComponent<CanvasGroup>(),
+                        node.GetComponent<RectMask>(), node.GetComponent<RoundedMask>(), firstGraphic,
+                        static_cast<std::uint32_t>(graphics_.size()), 0});
+    for (const auto& child : node.Children()) AddEntries(*child);
+    entries_[index].end = static_cast<std::uint32_t>(entries_.size());
+    return index;
+}
+
+void RenderList::FindTrees(const Scene& scene) {
+    if (foundUnder_ == scene.Root() && foundAt_ == Node::TreeVersion()) return;
+    canvases_.clear();
+    entries_.clear();
+    graphics_.clear();
+    CollectCanvases(*scene.Root());
+    foundUnder_ = scene.Root();
+    foundAt_ = Node::TreeVersion();
 }
 
 void RenderList::Build(const Scene& scene, const Camera* camera, glm::vec2 screenSize) {
     items_.clear();
     draws_.clear();
-    canvases_.clear();
     screenSize_ = screenSize;
-    CollectCanvases(*scene.Root(), canvases_);
-    // By sorting order; at the same order a world canvas goes under an overlay. A world canvas may so
-    // still draw above overlays (the pointer cursors, which must zoom with the world, do).
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
-        if (a->SortingOrder() != b->SortingOrder()) return a->SortingOrder() < b->SortingOrder();
-        bool aWorld = a->GetMode() == Canvas::Mode::World, bWorld = b->GetMode() == Canvas::Mode::World;
-        return aWorld && !bWorld;
+    FindTrees(scene);
+    // By sorting order; at the same order a world canvas goes under an overlay, then in tree order. A
+    // world canvas may so still draw above overlays (the pointer cursors, which must zoom with the world,
+    // do). Sorting orders may change without the tree changing, so the canvases are sorted every frame.
+    std::sort(canvases_.begin(), canvases_.end(), [](const CanvasTree& a, const CanvasTree& b) {
+        if (a.canvas->SortingOrder() != b.canvas->SortingOrder())
+            return a.canvas->SortingOrder() < b.canvas->SortingOrder();
+        const bool aWorld = a.canvas->GetMode() == Canvas::Mode::World;
+        const bool bWorld = b.canvas->GetMode() == Canvas::Mode::World;
+        if (aWorld != bWorld) return aWorld;
+        return a.treeOrder < b.treeOrder;
     });
-    for (const Canvas* canvas : canvases_) {
-        const Node& node = *canvas->GetNode();
-        glm::mat4 base = CanvasBase(*canvas, camera, screenSize);
+    for (const CanvasTree& tree : canvases_) {
+        glm::mat4 base = CanvasBase(*tree.canvas, camera, screenSize);
         // The canvas node's parents still place a world canvas.
-        if (node.Parent()) {
-            if (auto* parentRect = node.Parent()->GetComponentInParent<RectTransform>())
-                base *= parentRect->WorldMatrix();
-        }
-        Visit(node, {base, {}, false, 1, true, true, nullptr, 1, true});
+        if (tree.parentRect) base *= tree.parentRect->WorldMatrix();
+        Visit(tree.entry, {base, {}, false, 1, true, true, nullptr, 1, true});
     }
 }
 
@@ -91,12 +117,14 @@ RenderList::Walk RenderList::IntoLayer(const Walk& walk, RenderLayer& layer, con
     return inner;
 }
 
-void RenderList::Visit(const Node& node, Walk walk) {
+void RenderList::Visit(std::uint32_t index, Walk walk) {
+    const Entry& entry = entries_[index];
+    const Node& node = *entry.node;
     if (!node.ActiveSelf() || node.IsDestroyed()) return;
-    auto* rect = node.GetComponent<RectTransform>();
+    RectTransform* rect = entry.rect && !entry.rect->IsDestroyed() ? entry.rect : nullptr;
     if (rect) walk.toPixels *= rect->LocalMatrix();
 
-    if (auto* group = node.GetComponent<CanvasGroup>()) {
+    if (CanvasGroup* group = entry.group; group && !group->IsDestroyed()) {
         if (group->IgnoreParentGroups()) {
             walk.alpha = 1, walk.interactable = true, walk.blocksRaycasts = true, walk.drawAlpha = 1;
         }
@@ -105,9 +133,9 @@ void RenderList::Visit(const Node& node, Walk walk) {
         walk.interactable = walk.interactable && group->Interactable();
         walk.blocksRaycasts = walk.blocksRaycasts && group->BlocksRaycasts();
     }
-    for (const auto& component : node.Components()) {
-        auto* graphic = dynamic_cast<Graphic*>(component.get());
-        if (graphic && graphic->Enabled() && !graphic->IsDestroyed()) {
+    for (std::uint32_t at = entry.firstGraphic; at < entry.graphicEnd; ++at) {
+        Graphic* graphic = graphics_[at];
+        if (graphic->Enabled() && !graphic->IsDestroyed()) {
             items_.push_back({graphic, walk.toPixels, walk.clip, walk.clipped, walk.alpha, walk.interactable,
                               walk.blocksRaycasts});
             if (walk.drawn)
@@ -115,17 +143,18 @@ void RenderList::Visit(const Node& node, Walk walk) {
                     {graphic, walk.toPixels, walk.clip, walk.clipped, walk.drawAlpha, walk.target, nullptr});
         }
     }
-    if (auto* mask = node.GetComponent<RectMask>(); mask && mask->Enabled() && rect) {
+    if (RectMask* mask = entry.mask; mask && !mask->IsDestroyed() && mask->Enabled() && rect) {
         walk.clip = walk.clip.Intersect(PixelBounds(walk.toPixels, rect->GetRect()));
         walk.clipped = true;
     }
-    auto* rounded = node.GetComponent<RoundedMask>();
-    if (!rounded || !rounded->Enabled() || !rect) {
-        for (const auto& child : node.Children()) Visit(*child, walk);
+    RoundedMask* rounded = entry.rounded;
+    if (!rounded || rounded->IsDestroyed() || !rounded->Enabled() || !rect) {
+        for (std::uint32_t child = index + 1; child < entry.end; child = entries_[child].end)
+            Visit(child, walk);
         return;
     }
     const Walk inner = IntoLayer(walk, rounded->Layer(), PixelBounds(walk.toPixels, rect->GetRect()));
-    for (const auto& child : node.Children()) Visit(*child, inner);
+    for (std::uint32_t child = index + 1; child < entry.end; child = entries_[child].end) Visit(child, inner);
     if (inner.drawn)
         draws_.push_back({rounded, walk.toPixels, walk.clip, walk.clipped, walk.drawAlpha, walk.target,
                           &rounded->Layer()});

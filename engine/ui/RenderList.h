@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -13,6 +14,10 @@ class Node;
 class Scene;
 class Camera;
 class Canvas;
+class CanvasGroup;
+class RectMask;
+class RectTransform;
+class RoundedMask;
 
 // One graphic as the frame draws it, in draw order.
 struct RenderItem {
@@ -38,9 +43,26 @@ public:
 
     // Where a canvas's own units land in SDL pixels.
     static glm::mat4 CanvasBase(const Canvas& canvas, const Camera* camera, glm::vec2 screenSize);
-    static void CollectCanvases(const Node& node, std::vector<Canvas*>& canvases);
 
 private:
+    // A node of a canvas's tree with what the walk reads of it, in depth-first order: found again only
+    // when a tree changed, so that a frame looks no component up by its type.
+    struct Entry {
+        const Node* node;
+        RectTransform* rect;
+        CanvasGroup* group;
+        RectMask* mask;
+        RoundedMask* rounded;
+        std::uint32_t firstGraphic;  // in graphics_
+        std::uint32_t graphicEnd;
+        std::uint32_t end;  // the entry after this node's subtree
+    };
+    struct CanvasTree {
+        Canvas* canvas;
+        RectTransform* parentRect;  // what places a nested canvas; null for none
+        std::uint32_t entry;
+        std::uint32_t treeOrder;
+    };
     struct Walk {
         glm::mat4 toPixels;
         PixelRect clip;
@@ -54,14 +76,21 @@ private:
         float drawAlpha;
         bool drawn;
     };
-    void Visit(const Node& node, Walk walk);
+    void FindTrees(const Scene& scene);
+    void CollectCanvases(const Node& node);
+    std::uint32_t AddEntries(const Node& node);
+    void Visit(std::uint32_t index, Walk walk);
     // The walk of a rounded mask's children, into its layer placed over the mask's pixels.
     Walk IntoLayer(const Walk& walk, RenderLayer& layer, const PixelRect& bounds) const;
 
     std::vector<RenderItem> items_;
     std::vector<DrawItem> draws_;
     glm::vec2 screenSize_{0};
-    std::vector<Canvas*> canvases_;
+    std::vector<CanvasTree> canvases_;
+    std::vector<Entry> entries_;
+    std::vector<Graphic*> graphics_;
+    const Node* foundUnder_ = nullptr;
+    std::uint64_t foundAt_ = 0;
 };
 
 }  // namespace engine

@@ -19,7 +19,7 @@ int ArcSegments(float radiusPixels) {
 
 }  // namespace
 
-void RoundedMask::BuildDrawBatches(std::vector<MeshBatch>& batches, const DrawInfo& info) {
+void RoundedMask::BuildDrawBatches(MeshBatches& batches, const DrawInfo& info) {
     const RectTransform* rect = RectTransform::Of(GetNode());
     if (!rect || info.pixelsPerUnit <= 0) return;
     const RectTransform::Rect area = rect->GetRect();

@@ -29,7 +29,7 @@ public:
     RenderLayer& Layer() { return layer_; }
     // The rounded shape in the node's units, opaque white: its upright middle, then its corners, whose
     // curve fades to clear over a pixel.
-    void BuildDrawBatches(std::vector<MeshBatch>& batches, const DrawInfo& info) override;
+    void BuildDrawBatches(MeshBatches& batches, const DrawInfo& info) override;
 
     void ReadProperties(const PropertyReader& reader) override;
 

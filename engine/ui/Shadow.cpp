@@ -2,8 +2,9 @@
 
 namespace engine {
 
-std::vector<glm::vec2> Shadow::Offsets() const {
-    return {EffectDistance()};
+std::size_t Shadow::Offsets(OffsetList& offsets) const {
+    offsets[0] = EffectDistance();
+    return 1;
 }
 
 }  // namespace engine

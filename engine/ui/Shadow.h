@@ -10,7 +10,7 @@ public:
     static constexpr const char* kTypeName = "Shadow";
 
 protected:
-    std::vector<glm::vec2> Offsets() const override;
+    std::size_t Offsets(OffsetList& offsets) const override;
 };
 
 }  // namespace engine

@@ -280,7 +280,7 @@ void Text::AddSpriteQuads(MeshBatch& batch, const TextLayout& layout, const Plac
     }
 }
 
-void Text::BuildMeshes(std::vector<MeshBatch>& batches, const DrawInfo& info) {
+void Text::BuildMeshes(MeshBatches& batches, const DrawInfo& info) {
     if (text_.empty() || fontSize_ <= 0 || !Rect()) return;
     float width = WrapWidth();
     const TextLayout& layout = LayoutFor(width);
@@ -290,15 +290,15 @@ void Text::BuildMeshes(std::vector<MeshBatch>& batches, const DrawInfo& info) {
     if (raster_.revision != revision_ || raster_.width != width || raster_.pixelSize != pixelSize)
         Rasterise(layout, width, pixelSize);
 
-    MeshBatch glyphs;
+    MeshBatch& glyphs = batches.emplace_back();
     glyphs.texture = raster_.texture;
     AddGlyphQuads(glyphs, layout, placement, std::max(info.pixelsPerUnit, 1e-3f));
-    if (!glyphs.mesh.indices.empty()) batches.push_back(std::move(glyphs));
+    if (glyphs.mesh.indices.empty()) batches.pop_back();
     if (!spriteSheet_) return;
-    MeshBatch sprites;
+    MeshBatch& sprites = batches.emplace_back();
     sprites.texture = spriteSheet_;
     AddSpriteQuads(sprites, layout, placement);
-    if (!sprites.mesh.indices.empty()) batches.push_back(std::move(sprites));
+    if (sprites.mesh.indices.empty()) batches.pop_back();
 }
 
 void Text::ReadProperties(const PropertyReader& reader) {

@@ -70,7 +70,7 @@ public:
     Caret CaretPosition(std::size_t index) const;
     std::size_t IndexAt(glm::vec2 localPoint) const;
 
-    void BuildMeshes(std::vector<MeshBatch>& batches, const DrawInfo& info) override;
+    void BuildMeshes(MeshBatches& batches, const DrawInfo& info) override;
     std::string ShownText() const override { return text_; }
     void ReadProperties(const PropertyReader& reader) override;
 

@@ -17,6 +17,7 @@
 
 using engine::Mesh;
 using engine::MeshBatch;
+using engine::MeshBatches;
 using engine::Node;
 using engine::Outline;
 using engine::RawImage;
@@ -68,7 +69,7 @@ TEST(RawImageTest, RepeatsTheTextureWhereTheRectangleLeavesTheUnitSquare) {
     image->SetTexture(engine::Texture::Solid(8, 8, glm::vec4(1)));
     for (const auto& c : cases) {
         image->SetUvRect(c.uvRect);
-        std::vector<MeshBatch> batches;
+        MeshBatches batches;
         image->BuildMeshes(batches, {1});
         ASSERT_EQ(batches.size(), 1u);
         auto quads = Quads(batches[0].mesh);
@@ -90,7 +91,7 @@ TEST(RawImageTest, TilesLineUpWithTheTextureCoordinates) {
     auto* image = node->AddComponent<RawImage>();
     image->SetTexture(engine::Texture::Solid(8, 8, glm::vec4(1)));
     image->SetUvRect({0.5f, 0, 2, 1});
-    std::vector<MeshBatch> batches;
+    MeshBatches batches;
     image->BuildMeshes(batches, {1});
     // Texture x 0.5 to 2.5: the right half of the picture, a whole one, then its left half.
     auto quads = Quads(batches[0].mesh);
@@ -112,7 +113,7 @@ TEST(RawImageTest, WithoutATextureItIsAFlatColour) {
     auto* image = node->AddComponent<RawImage>();
     image->SetColor({0, 1, 0, 1});
     image->SetUvRect({0.5f, 0, 2, 1});
-    std::vector<MeshBatch> batches;
+    MeshBatches batches;
     image->BuildMeshes(batches, {1});
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_FALSE(batches[0].texture);
@@ -130,8 +131,8 @@ protected:
     Effect* Add() {
         return node_->AddComponent<Effect>();
     }
-    std::vector<MeshBatch> Modified(engine::MeshEffect& effect) {
-        std::vector<MeshBatch> batches;
+    MeshBatches Modified(engine::MeshEffect& effect) {
+        MeshBatches batches;
         image_->BuildMeshes(batches, {1});
         effect.ModifyBatches(batches);
         return batches;

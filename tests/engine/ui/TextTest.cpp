@@ -19,6 +19,7 @@
 using engine::Alignment;
 using engine::Font;
 using engine::MeshBatch;
+using engine::MeshBatches;
 using engine::Text;
 using engine::TextLayout;
 
@@ -53,8 +54,8 @@ public:
     }
     Text* operator->() const { return text_; }
     Text& operator*() const { return *text_; }
-    std::vector<MeshBatch> Build(float pixelsPerUnit = 1) {
-        std::vector<MeshBatch> batches;
+    MeshBatches Build(float pixelsPerUnit = 1) {
+        MeshBatches batches;
         text_->BuildMeshes(batches, {pixelsPerUnit});
         return batches;
     }
