@@ -27,6 +27,7 @@
 #include "engine/media/Texture.h"
 #include "engine/ui/FileDialogs.h"
 #include "engine/ui/Text.h"
+#include "input/WiimoteController.h"
 #include "launcher/PopupController.h"
 #include "settings/SettingsController.h"
 #include "support/EditorScreen.h"
@@ -315,7 +316,8 @@ TEST_F(EditorControllerTest, TheToolButtonsShowTheStageItsGridItsTimerAndPauseIt
     EXPECT_TRUE(quilby::AnimationController::IsPaused());
     TapNode(std::string(tools) + "/ToolBar/InfoButton");
     EXPECT_TRUE(Shown((std::string(tools) + "/TimerHolder").c_str()));
-    TapNode(std::string(tools) + "/ToolBar/PauseButton");
+    ASSERT_TRUE(quilby::WiimoteController::homePressed) << "a remote's home button is the pause";
+    quilby::WiimoteController::homePressed();
     EXPECT_FALSE(quilby::AnimationController::IsPaused());
     TapNode(std::string(tools) + "/ToolBar/HideStageButton");
     StepSeconds(1);
