@@ -253,7 +253,7 @@ Task<WebReply> WebRequestController::SendIncreaseDownloadRegistered(std::string 
         GetAuthHeader());
 }
 
-void WebRequestController::SendDownloadThumbnail(std::string animationId, CHANNELTYPE channeltype,
+void WebRequestController::SendDownloadThumbnail(const std::string& animationId, CHANNELTYPE channeltype,
                                                  engine::Ref<engine::RawImage> targetTexture,
                                                  std::shared_ptr<engine::Texture> replacement,
                                                  ThumbnailAction action) {

@@ -83,7 +83,7 @@ public:
     // Fetches a thumbnail into targetTexture (when given) and hands it to action (when given): on any error
     // the target shows the replacement, or hides without one, and action gets no texture. At most
     // maxNumberOfThumbnailRequests are in flight; the others wait their turn, frame by frame.
-    static void SendDownloadThumbnail(std::string animationId, CHANNELTYPE channeltype,
+    static void SendDownloadThumbnail(const std::string& animationId, CHANNELTYPE channeltype,
                                       engine::Ref<engine::RawImage> targetTexture = nullptr,
                                       std::shared_ptr<engine::Texture> replacement = nullptr,
                                       ThumbnailAction action = nullptr);

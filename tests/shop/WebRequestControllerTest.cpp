@@ -140,7 +140,8 @@ protected:
         LogIn("Whiskers");
         SetRank("VERIFIED");
         std::string problem;
-        thumbnail = engine::PngCodec::Encode(3, 2, std::vector<std::uint8_t>(3 * 2 * 4, 200), problem);
+        thumbnail =
+            engine::PngCodec::Encode(3, 2, std::vector<std::uint8_t>(std::size_t{3} * 2 * 4, 200), problem);
         ASSERT_FALSE(thumbnail.empty()) << problem;
         upload.iconPath =
             WriteFile("icon_cat.zip", servicetest::PackageBytes(files, {.type = CHANNELTYPE::ICON}));
