@@ -19,6 +19,7 @@
 #include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/media/GifCanvas.h"
 #include "engine/media/GifDecoder.h"
 #include "engine/media/Texture.h"
 #include "engine/media/VideoDecoder.h"
@@ -108,14 +109,13 @@ void AnimatedImage::SetupImage(const std::filesystem::path& extracted) {
 }
 
 void AnimatedImage::LoadGif() {
-    gifFrames.clear();
+    gifAnimation.reset();
     gifFrameDelays.clear();
-    engine::GifAnimation decoded = engine::GifDecoder::Load(videoPath);
-    if (!decoded.problem.empty()) engine::Log::Error("Error while loading gif!\n" + decoded.problem);
-    gifFrames = std::move(decoded.frames);
-    gifFrameDelays.reserve(decoded.delays.size());
-    for (const float delay : decoded.delays) gifFrameDelays.push_back(GifDelaySeconds(delay));
-    gifFrameDelays.resize(gifFrames.size(), kShortGifDelay);
+    auto decoded = std::make_shared<engine::GifAnimation>(engine::GifDecoder::Load(videoPath));
+    if (!decoded->problem.empty()) engine::Log::Error("Error while loading gif!\n" + decoded->problem);
+    gifFrameDelays.reserve(decoded->frames.size());
+    for (const auto& frame : decoded->frames) gifFrameDelays.push_back(GifDelaySeconds(frame.delay));
+    gifAnimation = std::move(decoded);
     finishedLoading = true;
 }
 
@@ -125,7 +125,7 @@ bool AnimatedImage::SaveImage(const std::filesystem::path& folder) const {
 
 std::shared_ptr<engine::Texture> AnimatedImage::GetThumbnail() const {
     if (isVideo) return AnimationController::VideoDefaultTexture();
-    if (HasGifFrames()) return gifFrames.front();
+    if (HasGifFrames()) return engine::GifCanvas(gifAnimation).Show(0);
     return image;
 }
 
@@ -232,8 +232,7 @@ void AnimatedImage::ShowContent(engine::Node& node) {
     } else if (isGif) {
         if (!HasGifFrames() || !holder) return;
         holder->RefreshGif();
-        const auto& first = gifFrames.front();
-        rect->SetSizeDelta({first->Width(), first->Height()});
+        rect->SetSizeDelta({gifAnimation->width, gifAnimation->height});
     } else if (image) {
         raw->SetTexture(image);
         rect->SetSizeDelta({image->DeclaredWidth(), image->DeclaredHeight()});
@@ -335,7 +334,9 @@ std::unique_ptr<AnimatedImage> AnimatedImage::DeepClone(const std::filesystem::p
             copy->pictureAsRead = copy->image;
         }
     } else if (isGif) {
-        copy->LoadGif();
+        // The frames never change once read: the copy shares them.
+        copy->gifAnimation = gifAnimation;
+        copy->gifFrameDelays = gifFrameDelays;
     }
     return copy;
 }

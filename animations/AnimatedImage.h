@@ -9,8 +9,10 @@
 #include <glm/glm.hpp>
 
 #include "animations/Animation.h"
+#include "engine/media/GifAnimation.h"
 
 namespace engine {
+class GifCanvas;
 class Node;
 class Texture;
 }  // namespace engine
@@ -52,7 +54,8 @@ public:
     bool SaveImage(const std::filesystem::path& folder) const;
     // What the editor shows for the layer: the video placeholder, a GIF's first frame, or the picture.
     std::shared_ptr<engine::Texture> GetThumbnail() const;
-    bool HasGifFrames() const { return !gifFrames.empty(); }
+    bool HasGifFrames() const { return gifAnimation && !gifAnimation->Empty(); }
+    std::size_t GifFrameCount() const { return gifAnimation ? gifAnimation->frames.size() : 0; }
     // The still picture is the one decoded from picturePath (or its placeholder), unchanged: saving
     // copies that file's bytes, so a picture decoded scaled down keeps its full size.
     bool IsPictureAsRead() const;
@@ -115,11 +118,12 @@ public:
     glm::vec3 initialLocalRotation{0, 0, 0};
 
     // Runtime, never stored: the display objects (one per place the layer is shown), whether the layer
-    // is on screen, the document time of the last step, and a GIF's decoded frames with their delays.
+    // is on screen, the document time of the last step, and a GIF's frames (indexed, composed by each
+    // display object) with the delays they play at.
     EffectHolders holders;
     bool isActive = false;
     float previousTime = -1;
-    std::vector<std::shared_ptr<engine::Texture>> gifFrames;
+    std::shared_ptr<const engine::GifAnimation> gifAnimation;
     std::vector<float> gifFrameDelays;
     // Runtime: the file the still picture was read from, and what it was read as.
     std::string picturePath;

@@ -29,7 +29,7 @@ int Refuse(std::ostream& err, int exitCode, const std::string& reason) {
 // play.
 bool MediaUnread(const AnimatedImage& layer) {
     if (layer.isIcon || layer.isVideo || !layer.imageName || layer.imageName->empty()) return false;
-    if (layer.isGif) return layer.gifFrames.empty();
+    if (layer.isGif) return !layer.HasGifFrames();
     return !layer.image || layer.image == AnimationController::MissingDefaultTexture();
 }
 
