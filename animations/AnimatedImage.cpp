@@ -108,6 +108,68 @@ void AnimatedImage::SetupImage(const std::filesystem::path& extracted) {
     finishedLoading = true;
 }
 
+void AnimatedImage::PrepareImage(const std::filesystem::path& extracted) {
+    decompPath = extracted.string();
+    finishedLoading = true;
+    if (isIcon || !imageName || isVideo) {
+        if (isVideo && imageName) videoPath = (extracted / *imageName).string();
+        return;
+    }
+    const std::filesystem::path media = extracted / *imageName;
+    if (isGif) {
+        videoPath = media.string();
+    } else {
+        picturePath = media.string();
+    }
+    mediaSource = LayerMedia::Read(media.string(), isGif ? LayerMedia::Kind::Gif : LayerMedia::Kind::Picture);
+    if (mediaSource) {
+        finishedLoading = false;
+        return;
+    }
+    engine::Log::Error("Could not read the media file " + media.string());
+    if (!isGif) {
+        image = AnimationController::MissingDefaultTexture();
+        pictureAsRead = image;
+    }
+}
+
+void AnimatedImage::ApplyDecoded(LayerMedia::Decoded decoded) {
+    if (isGif) {
+        auto gif = decoded.gif ? decoded.gif : std::make_shared<const engine::GifAnimation>();
+        gifFrameDelays.clear();
+        for (const auto& frame : gif->frames) gifFrameDelays.push_back(GifDelaySeconds(frame.delay));
+        gifAnimation = std::move(gif);
+    } else {
+        image = decoded.picture ? std::move(decoded.picture) : AnimationController::MissingDefaultTexture();
+        pictureAsRead = image;
+    }
+    finishedLoading = true;
+}
+
+bool AnimatedImage::DropDecodedMedia() {
+    if (!mediaSource || !finishedLoading) return false;
+    if (isGif) {
+        if (videoPath != mediaSource->path) return false;
+        gifAnimation.reset();
+        gifFrameDelays.clear();
+    } else {
+        if (picturePath != mediaSource->path || !IsPictureAsRead()) return false;
+        image.reset();
+        pictureAsRead.reset();
+    }
+    finishedLoading = false;
+    return true;
+}
+
+std::size_t AnimatedImage::DecodedBytes() const {
+    if (isGif)
+        return gifAnimation ? gifAnimation->IndexedBytes() +
+                                  gifAnimation->CanvasBytes() * std::max<std::size_t>(1, holders.size())
+                            : 0;
+    if (!image || image == AnimationController::MissingDefaultTexture()) return 0;
+    return image->Pixels().size();
+}
+
 void AnimatedImage::LoadGif() {
     gifAnimation.reset();
     gifFrameDelays.clear();
@@ -326,7 +388,11 @@ std::unique_ptr<AnimatedImage> AnimatedImage::DeepClone(const std::filesystem::p
     copy->finishedLoading = finishedLoading;
     copy->videoPath = videoPath;
     copy->videoSize = videoSize;
-    if (image) {
+    copy->mediaSource = mediaSource;
+    if (NeedsDecode()) {
+        // Not decoded yet: the copy decodes the same file when it is needed.
+        if (!isGif) copy->picturePath = picturePath;
+    } else if (image) {
         copy->image = image->Copy();
         // The copy shows the same file's picture, and saves that file too.
         if (IsPictureAsRead()) {

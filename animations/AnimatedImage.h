@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "animations/Animation.h"
+#include "animations/LayerMedia.h"
 #include "engine/media/GifAnimation.h"
 
 namespace engine {
@@ -47,6 +48,20 @@ public:
     // calling thread (a picture that cannot be read shows the "missing" placeholder); a GIF's frames are
     // decoded here too; a video is opened when it is shown.
     void SetupImage(const std::filesystem::path& extracted);
+    // The media of the layer from a package unpacked into extracted, checked and remembered but not
+    // decoded: a picture or GIF keeps its file's length and hash (mediaSource) and is decoded when its
+    // document is needed (finishedLoading stays false until then). A file that cannot be read shows the
+    // "missing" placeholder at once.
+    void PrepareImage(const std::filesystem::path& extracted);
+    // The layer waits for its picture or GIF to be decoded from mediaSource.
+    bool NeedsDecode() const { return !finishedLoading && mediaSource.has_value(); }
+    // Main thread: what decoding mediaSource gave becomes the layer's picture or GIF frames.
+    void ApplyDecoded(LayerMedia::Decoded decoded);
+    // Lets go of media that can be decoded again from mediaSource (never an edited picture, nor a GIF
+    // picked since); false when the layer keeps what it holds.
+    bool DropDecodedMedia();
+    // The memory the layer's decoded media takes.
+    std::size_t DecodedBytes() const;
     // Decodes the GIF at videoPath into frames with their delays; a file that breaks keeps the frames
     // read before the break.
     void LoadGif();
@@ -128,6 +143,8 @@ public:
     // Runtime: the file the still picture was read from, and what it was read as.
     std::string picturePath;
     std::weak_ptr<engine::Texture> pictureAsRead;
+    // Runtime: the picture or GIF file the layer decodes from, as it was when its package was loaded.
+    std::optional<LayerMedia::Source> mediaSource;
     // Runtime: a video's size as its file's header declares it, read when the layer is first summoned.
     std::optional<glm::ivec2> videoSize;
 
