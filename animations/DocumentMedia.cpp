@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Worker.h"
 #include "engine/core/WorkerPool.h"
+#include "engine/media/AudioClip.h"
 #include "engine/runtime/Engine.h"
 
 namespace quilby {
@@ -36,7 +37,20 @@ struct DocumentMedia::Decode {
     std::vector<AnimatedImage*> layers;
     std::vector<LayerMedia::Source> sources;
     std::vector<LayerMedia::Decoded> results;
+    // The document's sound, when it waits for one.
+    std::string audioPath;
+    std::shared_ptr<engine::AudioClip> audio;
     std::atomic<std::size_t> left{0};
+
+    std::size_t Jobs() const { return layers.size() + (audioPath.empty() ? 0 : 1); }
+    // Job i: a layer's media, or the sound after them.
+    void Run(std::size_t i) {
+        if (i < layers.size()) {
+            results[i] = LayerMedia::Decode(sources[i]);
+        } else {
+            audio = engine::AudioClip::Load(audioPath);
+        }
+    }
 };
 
 std::deque<std::shared_ptr<DocumentMedia::Decode>>& DocumentMedia::Finished() {
@@ -53,8 +67,12 @@ DocumentMedia::DocumentMedia(ChannelAnimation& owner) : owner_(owner) {}
 
 DocumentMedia::~DocumentMedia() = default;
 
+bool DocumentMedia::NeedsAudio() const {
+    return !owner_.audioPath.empty() && !owner_.audioClip && !audioTried_;
+}
+
 bool DocumentMedia::Request() {
-    if (owner_.FinishedLoading()) return true;
+    if (owner_.FinishedLoading() && !NeedsAudio()) return true;
     if (decoding_) return false;
     auto decode = std::make_shared<Decode>();
     decode->alive = owner_.GetLifetime().Watch();
@@ -64,7 +82,8 @@ bool DocumentMedia::Request() {
         decode->layers.push_back(layer.get());
         decode->sources.push_back(*layer->mediaSource);
     }
-    if (decode->layers.empty()) return true;
+    if (NeedsAudio()) decode->audioPath = owner_.audioPath;
+    if (decode->Jobs() == 0) return true;
     decode->results.resize(decode->layers.size());
     decoding_ = decode;
     ++g_decodesStarted;
@@ -74,10 +93,10 @@ bool DocumentMedia::Request() {
         Waiting().push_back(decode);
         return false;
     }
-    decode->left = decode->layers.size();
-    for (std::size_t i = 0; i < decode->layers.size(); ++i) {
+    decode->left = decode->Jobs();
+    for (std::size_t i = 0; i < decode->Jobs(); ++i) {
         engine::Worker::Pool().Submit([decode, i] {
-            decode->results[i] = LayerMedia::Decode(decode->sources[i]);
+            decode->Run(i);
             if (--decode->left > 0) return;
             engine::MainThread::Post([decode] { Finished().push_back(decode); });
         });
@@ -121,8 +140,7 @@ void DocumentMedia::DecodeWaiting() {
         std::shared_ptr<Decode> decode = waiting.front();
         waiting.pop_front();
         if (decode->alive.expired() || decode->owner->decoding_ != decode) continue;
-        for (std::size_t i = 0; i < decode->layers.size(); ++i)
-            decode->results[i] = LayerMedia::Decode(decode->sources[i]);
+        for (std::size_t i = 0; i < decode->Jobs(); ++i) decode->Run(i);
         decode->owner->Install(*decode);
         ++installed;
     }
@@ -138,6 +156,11 @@ void DocumentMedia::Install(Decode& decode) {
         if (!stillHere || !layer->NeedsDecode() || layer->mediaSource->path != decode.sources[i].path)
             continue;
         layer->ApplyDecoded(std::move(decode.results[i]));
+    }
+    // A sound that cannot be decoded is not tried again until the media is dropped.
+    if (!decode.audioPath.empty() && decode.audioPath == owner_.audioPath && !owner_.audioClip) {
+        owner_.audioClip = std::move(decode.audio);
+        audioTried_ = true;
     }
     engine::TextureCache::Add(*this);
 }
@@ -171,6 +194,9 @@ void DocumentMedia::DropDecoded() {
     owner_.Stop();
     decoding_.reset();
     for (const auto& layer : owner_.images) layer->DropDecodedMedia();
+    // A sound read from its file comes back from it; one set in the editor has no file yet and stays.
+    if (audioTried_) owner_.audioClip.reset();
+    audioTried_ = false;
 }
 
 std::uint64_t DocumentMedia::DecodesStarted() {

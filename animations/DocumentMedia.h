@@ -12,10 +12,10 @@ namespace quilby {
 class ChannelAnimation;
 
 // The decoded media of one document, as an entry of the texture cache: decoded when the document is
-// needed (on the worker pool, one job a layer) and installed on the main thread within 2 ms a frame, or,
-// under a fixed step, decoded and installed on the main thread a fixed number of documents a frame so
-// that scripted runs repeat exactly; dropped again when the cache needs room and nothing pins it. A
-// document shows nothing until all its media is in, so no half-drawn layers pop in.
+// needed, with its sound (on the worker pool, one job a layer and one for the sound) and installed on the
+// main thread within 2 ms a frame, or, under a fixed step, decoded and installed on the main thread a fixed
+// number of documents a frame so that scripted runs repeat exactly; dropped again when the cache needs room
+// and nothing pins it. A document shows nothing until all its media is in, so no half-drawn layers pop in.
 class DocumentMedia : public engine::TextureCache::Entry {
 public:
     // Documents decoded and installed a frame under a fixed step.
@@ -56,8 +56,12 @@ private:
     static void DecodeWaiting();
     void Install(Decode& decode);
 
+    bool NeedsAudio() const;
+
     ChannelAnimation& owner_;
     std::shared_ptr<Decode> decoding_;
+    // The sound of audioPath was decoded with the media (set, or found not decodable).
+    bool audioTried_ = false;
     std::int64_t pinnedFrame_ = -1;
 };
 

@@ -20,7 +20,7 @@ std::optional<LayerMedia::Source> LayerMedia::Read(const std::string& path, Kind
     if (!bytes) return std::nullopt;
     const engine::MediaHeader header = kind == Kind::Gif ? engine::GifDecoder::ReadHeader(*bytes)
                                                          : engine::PictureDecoder::ReadHeader(*bytes);
-    return Source{path, kind, bytes->size(), Hash(*bytes), header.decodedBytes};
+    return Source{path, kind, bytes->size(), Hash(*bytes), header.decodedBytes, header.Decodable()};
 }
 
 bool LayerMedia::StillMatches(const Source& source) {

@@ -26,8 +26,9 @@ public:
         Kind kind = Kind::Picture;
         std::size_t length = 0;
         std::size_t hash = 0;
-        // What its header declares it takes decoded.
+        // What its header declares it takes decoded, and whether it can be decoded as far as it tells.
         std::size_t decodedBytes = 0;
+        bool decodable = false;
     };
 
     // What decoding gave; neither picture nor GIF when the file no longer matches or cannot be decoded.

@@ -101,7 +101,7 @@ void BM_TapToGrid(benchmark::State& state) {
     state.counters["channels"] = static_cast<double>(placed);
     engine::Log::SetConsoleEnabled(true);
 }
-BENCHMARK(BM_TapToGrid)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TapToGrid)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->UseRealTime();
 
 // The icon packages of the channels on the first page.
 std::vector<fs::path> FirstPageIcons() {
@@ -144,7 +144,11 @@ void BM_FirstPageIconsDecodeFloor(benchmark::State& state) {
     state.counters["icons"] = static_cast<double>(icons.size());
     state.counters["media"] = static_cast<double>(media);
 }
-BENCHMARK(BM_FirstPageIconsDecodeFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FirstPageIconsDecodeFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->UseRealTime();
 
 // Each placed channel's banner asked for as an opening channel asks for it (the frames go on meanwhile),
 // timed until it is in, then let go again so that the next one starts from nothing decoded.

@@ -2,7 +2,7 @@
 """Measures the launcher at scale, side by side in one run: for data folders of 7, 40 and 160 channels at
 1080x1920 (8 to a page) and 200 at 1080x2400 (10 to a page), made fresh by tools/make_channel_folder.py
 under a new temporary folder,
-  - the peak memory (maximum resident set) of a headless start: the tap, the load, five seconds of grid;
+  - the peak memory (maximum resident set) of a headless start: the tap, the load, six seconds of grid;
   - the time from the tap to the grid, and the single-core floor of decoding page 0's icons, on one core
     and on four (taskset), with their ratio;
   - how long an opening channel waits for a banner not decoded yet, against the 0.55 s zoom.
@@ -49,25 +49,30 @@ def peak_megabytes(build, folder, size, scratch):
     data = scratch / (folder.name + "-run")
     subprocess.run(["cp", "-r", str(folder), str(data)], check=True)
     script = scratch / "tap.input"
-    script.write_text("0.5 tap 540 1200\n")
-    width, height = size.split("x")
+    script.write_text("2.0 tap 540 1200\n")
+    log = scratch / (folder.name + ".log")
     timed = subprocess.run(
         ["/usr/bin/time", "-f", "%M", str(build / "app" / "quilby"), "--headless", "--size", size,
-         "--fixed-step", "0.02", "--run-for", "6", "--data-dir", str(data), "--input", str(script)],
+         "--fixed-step", "0.02", "--run-for", "8", "--data-dir", str(data), "--input", str(script),
+         "--log", str(log)],
         capture_output=True, text=True, check=True,
     )
+    if "Finished loading channels!" not in log.read_text():
+        sys.exit(f"the start on {folder} never loaded its channels")
     return int(timed.stderr.strip().splitlines()[-1]) / 1024
 
 
 def bench(build, folder, size, cpus, name):
     result = subprocess.run(
-        ["taskset", "-c", cpus, str(build / "bench" / "quilby_bench"), f"--benchmark_filter={name}$",
+        ["taskset", "-c", cpus, str(build / "bench" / "quilby_bench"), f"--benchmark_filter={name}/",
          "--benchmark_format=json"],
         capture_output=True, text=True, check=True,
         env=dict(os.environ, QUILBY_SCALE_FOLDER=str(folder), QUILBY_SCALE_SIZE=size),
     )
-    runs = [run for run in json.loads(result.stdout)["benchmarks"] if run.get("run_type") == "iteration"]
-    return runs[0]
+    runs = json.loads(result.stdout)["benchmarks"]
+    # Repeated benchmarks give their median; the others their one run.
+    medians = [run for run in runs if run.get("aggregate_name") == "median"]
+    return medians[0] if medians else runs[0]
 
 
 def main(argv):

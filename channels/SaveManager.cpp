@@ -514,12 +514,12 @@ SaveManager::UnpackedAnimation SaveManager::UnpackChannelAnimation(const fs::pat
         return {nullptr, PackageProblem::BrokenDocument};
     }
     KeepPlainMediaNames(*animation, folder);
+    animation->PrepareImages(folder);
     if (const auto overBudget = MediaBudget::Exceeded(*animation, folder)) {
         engine::Log::Error("The animation package " + zipPath.string() + " is refused: " + *overBudget);
         engine::MainThread::Post([] { PopupController::ShowPopup(kLoadFailedPopup); });
         return {nullptr, PackageProblem::BrokenDocument};
     }
-    animation->PrepareImages(folder);
     animation->LoadAudio(folder);
     ReadOnlineInfo(*animation, folder);
     return {std::move(animation), PackageProblem::None};
