@@ -19,6 +19,7 @@
 #include "engine/core/FileContents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/media/GifCanvas.h"
 #include "engine/media/GifDecoder.h"
 #include "engine/media/Texture.h"
 #include "engine/media/VideoDecoder.h"
@@ -107,15 +108,76 @@ void AnimatedImage::SetupImage(const std::filesystem::path& extracted) {
     finishedLoading = true;
 }
 
+void AnimatedImage::PrepareImage(const std::filesystem::path& extracted) {
+    decompPath = extracted.string();
+    finishedLoading = true;
+    if (isIcon || !imageName || isVideo) {
+        if (isVideo && imageName) videoPath = (extracted / *imageName).string();
+        return;
+    }
+    const std::filesystem::path media = extracted / *imageName;
+    if (isGif) {
+        videoPath = media.string();
+    } else {
+        picturePath = media.string();
+    }
+    mediaSource = LayerMedia::Read(media.string(), isGif ? LayerMedia::Kind::Gif : LayerMedia::Kind::Picture);
+    if (mediaSource) {
+        finishedLoading = false;
+        return;
+    }
+    engine::Log::Error("Could not read the media file " + media.string());
+    if (!isGif) {
+        image = AnimationController::MissingDefaultTexture();
+        pictureAsRead = image;
+    }
+}
+
+void AnimatedImage::ApplyDecoded(LayerMedia::Decoded decoded) {
+    if (isGif) {
+        auto gif = decoded.gif ? decoded.gif : std::make_shared<const engine::GifAnimation>();
+        gifFrameDelays.clear();
+        for (const auto& frame : gif->frames) gifFrameDelays.push_back(GifDelaySeconds(frame.delay));
+        gifAnimation = std::move(gif);
+    } else {
+        image = decoded.picture ? std::move(decoded.picture) : AnimationController::MissingDefaultTexture();
+        pictureAsRead = image;
+    }
+    finishedLoading = true;
+}
+
+bool AnimatedImage::DropDecodedMedia() {
+    if (!mediaSource || !finishedLoading) return false;
+    if (isGif) {
+        if (videoPath != mediaSource->path) return false;
+        gifAnimation.reset();
+        gifFrameDelays.clear();
+    } else {
+        if (picturePath != mediaSource->path || !IsPictureAsRead()) return false;
+        image.reset();
+        pictureAsRead.reset();
+    }
+    finishedLoading = false;
+    return true;
+}
+
+std::size_t AnimatedImage::DecodedBytes() const {
+    if (isGif)
+        return gifAnimation ? gifAnimation->IndexedBytes() +
+                                  gifAnimation->CanvasBytes() * std::max<std::size_t>(1, holders.size())
+                            : 0;
+    if (!image || image == AnimationController::MissingDefaultTexture()) return 0;
+    return image->Pixels().size();
+}
+
 void AnimatedImage::LoadGif() {
-    gifFrames.clear();
+    gifAnimation.reset();
     gifFrameDelays.clear();
-    engine::GifAnimation decoded = engine::GifDecoder::Load(videoPath);
-    if (!decoded.problem.empty()) engine::Log::Error("Error while loading gif!\n" + decoded.problem);
-    gifFrames = std::move(decoded.frames);
-    gifFrameDelays.reserve(decoded.delays.size());
-    for (const float delay : decoded.delays) gifFrameDelays.push_back(GifDelaySeconds(delay));
-    gifFrameDelays.resize(gifFrames.size(), kShortGifDelay);
+    auto decoded = std::make_shared<engine::GifAnimation>(engine::GifDecoder::Load(videoPath));
+    if (!decoded->problem.empty()) engine::Log::Error("Error while loading gif!\n" + decoded->problem);
+    gifFrameDelays.reserve(decoded->frames.size());
+    for (const auto& frame : decoded->frames) gifFrameDelays.push_back(GifDelaySeconds(frame.delay));
+    gifAnimation = std::move(decoded);
     finishedLoading = true;
 }
 
@@ -155,7 +217,7 @@ bool AnimatedImage::SaveImage(const std::filesystem::path& folder) const {
 
 std::shared_ptr<engine::Texture> AnimatedImage::GetThumbnail() const {
     if (isVideo) return AnimationController::VideoDefaultTexture();
-    if (HasGifFrames()) return gifFrames.front();
+    if (HasGifFrames()) return engine::GifCanvas(gifAnimation).Show(0);
     return image;
 }
 
@@ -262,8 +324,7 @@ void AnimatedImage::ShowContent(engine::Node& node) {
     } else if (isGif) {
         if (!HasGifFrames() || !holder) return;
         holder->RefreshGif();
-        const auto& first = gifFrames.front();
-        rect->SetSizeDelta({first->Width(), first->Height()});
+        rect->SetSizeDelta({gifAnimation->width, gifAnimation->height});
     } else if (image) {
         raw->SetTexture(image);
         rect->SetSizeDelta({image->DeclaredWidth(), image->DeclaredHeight()});
@@ -357,7 +418,11 @@ std::unique_ptr<AnimatedImage> AnimatedImage::DeepClone(const std::filesystem::p
     copy->finishedLoading = finishedLoading;
     copy->videoPath = videoPath;
     copy->videoSize = videoSize;
-    if (image) {
+    copy->mediaSource = mediaSource;
+    if (NeedsDecode()) {
+        // Not decoded yet: the copy decodes the same file when it is needed.
+        if (!isGif) copy->picturePath = picturePath;
+    } else if (image) {
         copy->image = image->Copy();
         // The copy shows the same file's picture, and saves that file too.
         if (IsPictureAsRead()) {
@@ -365,7 +430,9 @@ std::unique_ptr<AnimatedImage> AnimatedImage::DeepClone(const std::filesystem::p
             copy->pictureAsRead = copy->image;
         }
     } else if (isGif) {
-        copy->LoadGif();
+        // The frames never change once read: the copy shares them.
+        copy->gifAnimation = gifAnimation;
+        copy->gifFrameDelays = gifFrameDelays;
     }
     return copy;
 }

@@ -9,8 +9,11 @@
 #include <glm/glm.hpp>
 
 #include "animations/Animation.h"
+#include "animations/LayerMedia.h"
+#include "engine/media/GifAnimation.h"
 
 namespace engine {
+class GifCanvas;
 class Node;
 class Texture;
 }  // namespace engine
@@ -45,6 +48,20 @@ public:
     // calling thread (a picture that cannot be read shows the "missing" placeholder); a GIF's frames are
     // decoded here too; a video is opened when it is shown.
     void SetupImage(const std::filesystem::path& extracted);
+    // The media of the layer from a package unpacked into extracted, checked and remembered but not
+    // decoded: a picture or GIF keeps its file's length and hash (mediaSource) and is decoded when its
+    // document is needed (finishedLoading stays false until then). A file that cannot be read shows the
+    // "missing" placeholder at once.
+    void PrepareImage(const std::filesystem::path& extracted);
+    // The layer waits for its picture or GIF to be decoded from mediaSource.
+    bool NeedsDecode() const { return !finishedLoading && mediaSource.has_value(); }
+    // Main thread: what decoding mediaSource gave becomes the layer's picture or GIF frames.
+    void ApplyDecoded(LayerMedia::Decoded decoded);
+    // Lets go of media that can be decoded again from mediaSource (never an edited picture, nor a GIF
+    // picked since); false when the layer keeps what it holds.
+    bool DropDecodedMedia();
+    // The memory the layer's decoded media takes.
+    std::size_t DecodedBytes() const;
     // Decodes the GIF at videoPath into frames with their delays; a file that breaks keeps the frames
     // read before the break.
     void LoadGif();
@@ -58,7 +75,8 @@ public:
     bool SaveImage(const std::filesystem::path& folder) const;
     // What the editor shows for the layer: the video placeholder, a GIF's first frame, or the picture.
     std::shared_ptr<engine::Texture> GetThumbnail() const;
-    bool HasGifFrames() const { return !gifFrames.empty(); }
+    bool HasGifFrames() const { return gifAnimation && !gifAnimation->Empty(); }
+    std::size_t GifFrameCount() const { return gifAnimation ? gifAnimation->frames.size() : 0; }
     // The still picture is the one decoded from picturePath (or its placeholder), unchanged: saving
     // copies that file's bytes, so a picture decoded scaled down keeps its full size.
     bool IsPictureAsRead() const;
@@ -121,15 +139,18 @@ public:
     glm::vec3 initialLocalRotation{0, 0, 0};
 
     // Runtime, never stored: the display objects (one per place the layer is shown), whether the layer
-    // is on screen, the document time of the last step, and a GIF's decoded frames with their delays.
+    // is on screen, the document time of the last step, and a GIF's frames (indexed, composed by each
+    // display object) with the delays they play at.
     EffectHolders holders;
     bool isActive = false;
     float previousTime = -1;
-    std::vector<std::shared_ptr<engine::Texture>> gifFrames;
+    std::shared_ptr<const engine::GifAnimation> gifAnimation;
     std::vector<float> gifFrameDelays;
     // Runtime: the file the still picture was read from, and what it was read as.
     std::string picturePath;
     std::weak_ptr<engine::Texture> pictureAsRead;
+    // Runtime: the picture or GIF file the layer decodes from, as it was when its package was loaded.
+    std::optional<LayerMedia::Source> mediaSource;
     // Runtime: a video's size as its file's header declares it, read when the layer is first summoned.
     std::optional<glm::ivec2> videoSize;
 

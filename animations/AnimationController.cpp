@@ -8,6 +8,7 @@
 
 #include "animations/AnimatedImage.h"
 #include "animations/ChannelAnimation.h"
+#include "animations/DocumentMedia.h"
 #include "animations/PreviewController.h"
 #include "channels/AppHandler.h"
 #include "channels/Channel.h"
@@ -18,7 +19,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
+#include "engine/media/TextureCache.h"
 #include "engine/ui/Text.h"
+#include "launcher/AppController.h"
 #include "launcher/AudioController.h"
 #include "launcher/SingleInstance.h"
 
@@ -52,7 +55,8 @@ AnimationController* AnimationController::Instance(const char* operation) {
 }
 
 void AnimationController::Awake() {
-    SingleInstance<AnimationController>::Claim(this);
+    if (SingleInstance<AnimationController>::Claim(this))
+        engine::TextureCache::SetBudget(static_cast<std::size_t>(textureCacheMegabytes_) << 20);
 }
 
 void AnimationController::OnDestroy() {
@@ -65,6 +69,7 @@ void AnimationController::ReadProperties(const engine::PropertyReader& reader) {
     if (reader.Has("iconDecoy")) iconDecoy_ = reader.NodeRef("iconDecoy");
     if (reader.Has("timer")) timer_ = reader.ComponentRef<engine::Text>("timer");
     layerTemplate_ = reader.String("layerTemplate", layerTemplate_);
+    textureCacheMegabytes_ = std::max(0, reader.Int("textureCacheMegabytes", textureCacheMegabytes_));
     imageTemplate_ = reader.String("imageTemplate", imageTemplate_);
     if (reader.Has("iconDefaultTexture")) iconDefaultTexture_ = reader.TextureAsset("iconDefaultTexture");
     if (reader.Has("videoDefaultTexture")) videoDefaultTexture_ = reader.TextureAsset("videoDefaultTexture");
@@ -80,6 +85,7 @@ void AnimationController::RemapReferences(const engine::CloneMap& map) {
 }
 
 void AnimationController::Update() {
+    DocumentMedia::InstallFinished();
     if (paused_) return;
     const double delta = engine::Time::deltaTime();
     if (shouldTimeGlobal_) globalTimer_ += delta;
@@ -90,14 +96,22 @@ void AnimationController::Update() {
 }
 
 // A document shown on several tiles is stepped once: its layers move all their display objects together.
+// Only the icons of the page on screen (pinned in the texture cache) and of its neighbours are stepped,
+// and so decoded, the page on screen first; the icons of pages further away wait as they are.
 void AnimationController::StepIcons() {
     auto& icons = scratch_.icons;
     icons.clear();
     const ChannelAnimation* current = currentChannelAnimation_.Get();
-    for (const auto& channel : ChannelController::LoadedChannels()) {
-        ChannelAnimation* icon = channel->IconAnimationLink();
-        if (!icon || icon == current || std::find(icons.begin(), icons.end(), icon) != icons.end()) continue;
-        icons.push_back(icon);
+    const int page = std::max(0, AppController::_instance ? AppController::_instance->CurrentGrid() : 0);
+    for (int distance = 0; distance <= kDecodedPageDistance; ++distance) {
+        for (const auto& channel : ChannelController::LoadedChannels()) {
+            if (std::abs(channel->gridNumber - page) != distance) continue;
+            ChannelAnimation* icon = channel->IconAnimationLink();
+            if (!icon || icon == current || std::find(icons.begin(), icons.end(), icon) != icons.end())
+                continue;
+            if (distance == 0) icon->Media().PinThisFrame();
+            icons.push_back(icon);
+        }
     }
     for (ChannelAnimation* icon : icons) icon->Update();
 }

@@ -28,6 +28,8 @@ public:
     static inline AnimationController* _instance = nullptr;
     // The edge of the square an icon layer shows the app's icon in.
     static constexpr float kAppIconSize = 512;
+    // Icons are stepped, and so decoded, on the page on screen and this many pages either side.
+    static constexpr int kDecodedPageDistance = 1;
 
     // Stops the current document (its layers leave the screen) and makes this one (or none) current.
     static void ChangeCurrentAnimation(ChannelAnimation* animation);
@@ -102,6 +104,8 @@ private:
     std::shared_ptr<engine::Texture> videoDefaultTexture_;
     std::shared_ptr<engine::Texture> missingDefaultTexture_;
 
+    // The soft budget of the decoded media (engine::TextureCache), set from the layout.
+    int textureCacheMegabytes_ = 512;
     bool paused_ = false;
     engine::Ref<ChannelAnimation> currentChannelAnimation_;
     double globalTimer_ = 0;

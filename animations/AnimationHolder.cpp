@@ -3,6 +3,7 @@
 #include "animations/AnimatedImage.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
+#include "engine/media/GifCanvas.h"
 #include "engine/media/Texture.h"
 #include "engine/playback/VideoPlayer.h"
 #include "engine/ui/RawImage.h"
@@ -29,7 +30,7 @@ void AnimationHolder::PrepareVideo() {
 void AnimationHolder::UpdateGif() {
     if (!animationInfo || !animationInfo->isGif || isFrozen_) return;
     const auto& delays = animationInfo->gifFrameDelays;
-    const int frames = static_cast<int>(animationInfo->gifFrames.size());
+    const int frames = static_cast<int>(animationInfo->GifFrameCount());
     if (frames == 0 || gifFrame >= static_cast<int>(delays.size())) return;
     gifDelay += engine::Time::deltaTime() * animationInfo->GetPlaybackSpeed();
     if (gifDelay < delays[static_cast<std::size_t>(gifFrame)]) return;
@@ -52,9 +53,13 @@ void AnimationHolder::RefreshGif() {
 
 void AnimationHolder::ShowGifFrame(int frame) {
     gifFrame = frame;
-    const auto& frames = animationInfo->gifFrames;
-    if (frame >= static_cast<int>(frames.size())) return;
-    if (engine::RawImage* raw = rawImage.Get()) raw->SetTexture(frames[static_cast<std::size_t>(frame)]);
+    if (frame >= static_cast<int>(animationInfo->GifFrameCount())) return;
+    // The layer's GIF may have been loaded again since this canvas was made.
+    if (!gifCanvas_ || gifCanvas_->Animation() != animationInfo->gifAnimation)
+        static_cast<std::shared_ptr<engine::GifCanvas>&>(gifCanvas_) =
+            std::make_shared<engine::GifCanvas>(animationInfo->gifAnimation);
+    const auto& picture = gifCanvas_->Show(static_cast<std::size_t>(frame));
+    if (engine::RawImage* raw = rawImage.Get()) raw->SetTexture(picture);
 }
 
 void AnimationHolder::UpdateVideo(float time) {

@@ -2,10 +2,14 @@
 
 #include <limits>
 
+#include <memory>
+
 #include "engine/core/Component.h"
+#include "engine/core/FreshOnCopy.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
+class GifCanvas;
 class RawImage;
 class VideoPlayer;
 }  // namespace engine
@@ -15,7 +19,8 @@ namespace quilby {
 class AnimatedImage;
 
 // One display object of a layer, where the layer is shown in one place: its raw image and, for a video
-// layer, the video player. It keeps the GIF frame it shows and where its video stands.
+// layer, the video player. It keeps the GIF frame it shows (composed on its own canvas) and where its
+// video stands.
 class AnimationHolder : public engine::ComponentOf<AnimationHolder> {
 public:
     static constexpr const char* kTypeName = "AnimationHolder";
@@ -58,6 +63,8 @@ private:
     void OnVideoFailed();
     void OnVideoEnded();
 
+    // Made for the layer's GIF when its first frame shows; a copy composes on a canvas of its own.
+    engine::FreshOnCopy<std::shared_ptr<engine::GifCanvas>> gifCanvas_;
     bool isFrozen_ = false;
     bool videoStarted_ = false;
     bool videoPaused_ = false;

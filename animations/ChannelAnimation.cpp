@@ -34,7 +34,8 @@ std::string WithoutSpaces(std::string text) {
 
 }  // namespace
 
-ChannelAnimation::ChannelAnimation(CHANNELTYPE channelType) : type(channelType) {}
+ChannelAnimation::ChannelAnimation(CHANNELTYPE channelType)
+    : type(channelType), media_(std::make_unique<DocumentMedia>(*this)) {}
 
 glm::vec3 ChannelAnimation::StageScale(CHANNELTYPE type) {
     if (type == CHANNELTYPE::BANNER) {
@@ -103,6 +104,8 @@ float ChannelAnimation::GetTimelineTime() const {
 }
 
 void ChannelAnimation::Update() {
+    if (!RequestMedia()) return;
+    media_->Touch();
     for (auto& image : images) image->Update();
     if (background) background->Update();
 }
@@ -126,6 +129,18 @@ void ChannelAnimation::PlayAudio() const {
 
 void ChannelAnimation::SetupImages(const std::filesystem::path& extracted) {
     for (auto& image : images) image->SetupImage(extracted);
+}
+
+void ChannelAnimation::PrepareImages(const std::filesystem::path& extracted) {
+    for (auto& image : images) image->PrepareImage(extracted);
+}
+
+bool ChannelAnimation::RequestMedia() {
+    return media_->Request();
+}
+
+void ChannelAnimation::DecodeMediaNow() {
+    media_->DecodeNow();
 }
 
 std::optional<std::filesystem::path> ChannelAnimation::FindAudioName(const std::filesystem::path& extracted) {

@@ -13,6 +13,7 @@
 #include "animations/AnimationBasicInfo.h"
 #include "animations/ChannelType.h"
 #include "animations/DateTime.h"
+#include "animations/DocumentMedia.h"
 #include "animations/HasOptions.h"
 #include "animations/OnlineInfo.h"
 #include "engine/core/Ref.h"
@@ -56,7 +57,7 @@ public:
     // (or on the channel clock on the preview stage) every duration seconds. Negative when the clock is
     // frozen or the loop has no length: nothing of the document is shown then.
     float GetTimelineTime() const;
-    // One frame of playback: every layer in order, then the background.
+    // One frame of playback: every layer in order, then the background; nothing until its media is in.
     void Update();
     // Takes every layer and the background off the screen.
     void Stop();
@@ -79,6 +80,15 @@ public:
     // decoded on the calling thread, which may be the loading worker), and the sound, decoded on the
     // main thread.
     void SetupImages(const std::filesystem::path& extracted);
+    // The media of a package unpacked into extracted, checked but left to decode when the document is
+    // first needed (see DocumentMedia); the sound is not loaded here.
+    void PrepareImages(const std::filesystem::path& extracted);
+    // Main thread: true once every layer's media is decoded; until then it is being decoded on the
+    // worker pool, and playback shows nothing of the document.
+    bool RequestMedia();
+    // Decodes what the layers still miss on the calling thread.
+    void DecodeMediaNow();
+    DocumentMedia& Media() { return *media_; }
     void LoadAudio(const std::filesystem::path& extracted);
     // The first of audio.wav, audio.bin, audio.mp3 and audio.ogg in the folder.
     static std::optional<std::filesystem::path> FindAudioName(const std::filesystem::path& extracted);
@@ -132,6 +142,7 @@ public:
 
 private:
     engine::Lifetime lifetime_;
+    std::unique_ptr<DocumentMedia> media_;
 };
 
 }  // namespace quilby

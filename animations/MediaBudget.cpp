@@ -41,10 +41,16 @@ std::optional<std::string> MediaBudget::Exceeded(const ChannelAnimation& animati
                                                  const std::filesystem::path& extracted) {
     std::size_t total = 0;
     for (const auto& layer : animation.images) {
-        const auto header = ReadLayerHeader(*layer, extracted);
+        // A layer prepared for decoding later read its header then.
+        std::size_t bytes = 0;
+        if (const auto& source = layer->mediaSource) {
+            if (source->decodable) bytes = source->decodedBytes;
+        } else if (const auto header = ReadLayerHeader(*layer, extracted); header && header->Decodable()) {
+            bytes = header->decodedBytes;
+        }
         // Media that cannot be decoded is never held.
-        if (!header || !header->Decodable()) continue;
-        total += header->decodedBytes;
+        if (bytes == 0) continue;
+        total += bytes;
         if (total > kMaxBytes)
             return "its media would take more than " + Megabytes(kMaxBytes) + " decoded (" +
                    Megabytes(total) + " by the layer " + *layer->imageName + ")";

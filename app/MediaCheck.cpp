@@ -93,7 +93,7 @@ MediaCheck::Verdict MediaCheck::DecodeGif(const std::string& bytes) const {
     if (gif.Empty()) return Refused(gif.problem.empty() ? "it holds no frame" : gif.problem);
     const std::string frames = std::to_string(gif.frames.size()) +
                                (gif.frames.size() == 1 ? " frame" : " frames") + " of " +
-                               Size(gif.frames.front()->Width(), gif.frames.front()->Height());
+                               Size(gif.width, gif.height);
     if (!gif.problem.empty()) return {false, "breaks after " + frames + ": " + gif.problem};
     return {true, "decodes to " + frames};
 }

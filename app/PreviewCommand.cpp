@@ -29,7 +29,7 @@ int Refuse(std::ostream& err, int exitCode, const std::string& reason) {
 // play.
 bool MediaUnread(const AnimatedImage& layer) {
     if (layer.isIcon || layer.isVideo || !layer.imageName || layer.imageName->empty()) return false;
-    if (layer.isGif) return layer.gifFrames.empty();
+    if (layer.isGif) return !layer.HasGifFrames();
     return !layer.image || layer.image == AnimationController::MissingDefaultTexture();
 }
 
@@ -84,6 +84,7 @@ int PreviewCommand::Open(const fs::path& package, std::ostream& err) {
                       "the icon of " + package.string() + " loops every " +
                           ReportSeconds(read.animation->duration) + ", so nothing of it would ever show");
     animation_ = std::move(read.animation);
+    animation_->DecodeMediaNow();
     WarnAboutUnreadMedia(*animation_, err);
     PreviewController::ShowDecoy(animation_.get(), false, false, false);
     if (!PreviewController::IsOpen()) return Refuse(err, kUnreadable, "the scene has no preview stage");

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -131,6 +132,8 @@ engine::Routine ChannelView::OpenChannelRoutine(engine::Ref<Channel> channel) {
     AppController::HideArrows();
     const engine::Ref<ChannelAnimation> banner = channel->BannerAnimationLink();
     AnimationController::ChangeCurrentAnimation(banner.Get());
+    // Decoding starts with the tap, so that the banner is in by the end of the zoom.
+    if (ChannelAnimation* shown = banner.Get()) shown->RequestMedia();
     FinishViewTweens();
     if (engine::Node* view = channelView_.Get()) view->SetActive(true);
     PlaceChannelObjects(TileCentre(channel.Get()));
@@ -158,6 +161,16 @@ engine::Routine ChannelView::OpenChannelRoutine(engine::Ref<Channel> channel) {
     AnimationController::ResetChannelTimer();
     if (ChannelAnimation* shown = banner.Get()) shown->Stop();
     co_await engine::WaitForSeconds(kOpenSettleSeconds);
+    // A banner still decoding holds its clock until the zoom ends at the latest, so that it starts from
+    // its beginning when it can.
+    const double zoomEnd = engine::Time::time() + (kZoomSeconds - kOpenSettleSeconds);
+    // Made apart from the co_await: a closure that holds a Ref must not be a temporary of the awaited
+    // expression, which the compiler may destroy twice.
+    auto bannerDecoded = engine::WaitUntil([banner, zoomEnd] {
+        ChannelAnimation* shown = banner.Get();
+        return !shown || shown->RequestMedia() || engine::Time::time() >= zoomEnd;
+    });
+    co_await bannerDecoded;
 
     AnimationController::UnfreezeChannelTimer();
     if (!ChannelController::IsPlaced(channel.Get())) {
@@ -167,6 +180,7 @@ engine::Routine ChannelView::OpenChannelRoutine(engine::Ref<Channel> channel) {
     if (ChannelAnimation* shown = channel->BannerAnimationLink()) shown->PlayAudio();
     ShowChannelArrows();
     AppController::SetTransitioning(false);
+    if (const Channel* open = channel.Get()) RequestNeighbourBanners(*open);
 }
 
 engine::Routine ChannelView::PlayOpenSoundsRoutine() {
@@ -238,14 +252,7 @@ engine::Routine ChannelView::StartChannelRoutine() {
 void ChannelView::Change(bool higher) {
     Channel* open = Current();
     if (!open || AppController::IsTransitioning()) return;
-    const int maxY = ChannelController::GetMaxChannelY();
-    Channel* target =
-        higher ? ChannelController::FindNextChannel(open->gridNumber, open->xPosition, open->yPosition)
-               : ChannelController::FindPreviousChannel(open->gridNumber, open->xPosition, open->yPosition);
-    if (!target)
-        target = higher ? ChannelController::FindNextChannel(0, 0, 0)
-                        : ChannelController::FindPreviousChannel(AppController::GetNumberOfGrids() - 1,
-                                                                 ChannelController::GetMaxChannelX(), maxY);
+    Channel* target = Neighbour(*open, higher);
     if (!target) return;
 
     FinishViewTweens();
@@ -260,6 +267,29 @@ void ChannelView::Change(bool higher) {
     PlaceChannelObjects(centre);
     CameraController::JumpTo({centre, kChangedCameraDepth});
     AnimationController::RestartChannelAnimation(true);
+    RequestNeighbourBanners(*target);
+}
+
+// The channel after (or before) this one, round the pages.
+Channel* ChannelView::Neighbour(const Channel& channel, bool higher) {
+    Channel* found =
+        higher ? ChannelController::FindNextChannel(channel.gridNumber, channel.xPosition, channel.yPosition)
+               : ChannelController::FindPreviousChannel(channel.gridNumber, channel.xPosition,
+                                                        channel.yPosition);
+    if (found) return found;
+    return higher ? ChannelController::FindNextChannel(0, 0, 0)
+                  : ChannelController::FindPreviousChannel(AppController::GetNumberOfGrids() - 1,
+                                                           ChannelController::GetMaxChannelX(),
+                                                           ChannelController::GetMaxChannelY());
+}
+
+// The channel arrows stay instant: the banners they lead to decode while this one plays.
+void ChannelView::RequestNeighbourBanners(const Channel& channel) {
+    for (const bool higher : {true, false}) {
+        const Channel* neighbour = Neighbour(channel, higher);
+        if (ChannelAnimation* banner = neighbour ? neighbour->BannerAnimationLink() : nullptr)
+            banner->RequestMedia();
+    }
 }
 
 // The banner area sits on the tile, whatever lies between it and the world.

@@ -26,6 +26,7 @@ namespace quilby {
 class AppHandler;
 class ArrowController;
 class Channel;
+class ChannelAnimation;
 
 // The open channel: the zoom from its tile into the banner, the change to the next or previous channel,
 // closing back to the grid and starting the channel's app. The channel controller owns it, reads its
@@ -86,6 +87,8 @@ private:
     void ShowChannelArrows();
     void HideChannelArrows();
     engine::Routine OpenChannelRoutine(engine::Ref<Channel> channel);
+    static Channel* Neighbour(const Channel& channel, bool higher);
+    static void RequestNeighbourBanners(const Channel& channel);
     engine::Routine PlayOpenSoundsRoutine();
     engine::Routine CloseChannelRoutine(float duration, bool leaveSound);
     engine::Routine StartChannelRoutine();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -22,6 +23,7 @@
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
 #include "engine/core/Worker.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/platform/Input.h"
 #include "engine/runtime/Engine.h"
 #include "launcher/AndroidLinker.h"
@@ -230,8 +232,10 @@ Channel::AnimationLookup SaveManager::CacheLookup() {
 engine::Routine SaveManager::LoadAllChannelsRoutine() {
     auto stop = std::make_shared<LoadingStop>();
     loadingStop_ = stop;
-    Channel::AnimationLookup lookup = animationLookup_ ? animationLookup_ : CacheLookup();
-    auto task = engine::Worker::Run([lookup, stop] { return ReadAllChannels(lookup, *stop); });
+    const bool throughCache = !animationLookup_;
+    Channel::AnimationLookup lookup = throughCache ? CacheLookup() : animationLookup_;
+    auto task = engine::Worker::Run(
+        [lookup, throughCache, stop] { return ReadAllChannels(lookup, throughCache, *stop); });
     std::shared_ptr<LoadedChannels> loaded;
     // A load that failed as a whole still ends, on an empty grid rather than the start screen.
     try {
@@ -254,11 +258,12 @@ engine::Routine SaveManager::LoadAllChannelsRoutine() {
     }
 }
 
-// Runs on the worker. Progress goes to the start screen through the main thread, in order. The packages'
-// pictures and GIF frames are decoded here too, so every animation has finished loading when its channel
-// is read (their sounds follow on the main thread, which nothing waits for).
+// Runs on the loading worker, which coordinates the pool: the channel files are read together, then the
+// packages they name (each unpacked and checked, the icons of the first page decoded); the rest of the
+// media decodes when it is needed. The channels are then placed in file order, with their progress on the
+// start screen through the main thread, so that what the user sees is the same on any number of cores.
 std::shared_ptr<SaveManager::LoadedChannels> SaveManager::ReadAllChannels(
-    const Channel::AnimationLookup& lookup, const LoadingStop& stop) {
+    const Channel::AnimationLookup& lookup, bool throughCache, const LoadingStop& stop) {
     engine::Log::Info("Searching for channels at " + SAVE_FOLDER_CHANNELS.string() + "...");
     const std::vector<fs::path> files = FilesWithExtension(SAVE_FOLDER_CHANNELS, ".json");
     const int size = static_cast<int>(files.size());
@@ -266,18 +271,25 @@ std::shared_ptr<SaveManager::LoadedChannels> SaveManager::ReadAllChannels(
     auto loaded = std::make_shared<LoadedChannels>();
     loaded->fileCount = files.size();
     try {
+        std::vector<std::unique_ptr<Channel>> read(files.size());
+        std::vector<std::function<void()>> jobs;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            jobs.emplace_back([&read, &files, &stop, i] {
+                if (!stop.Stopped()) read[i] = ReadChannelFileCaught(files[i]);
+            });
+        engine::Worker::Pool().RunAll(std::move(jobs));
+        const Channel::AnimationLookup resolve = throughCache ? PreloadPackages(read, lookup, stop) : lookup;
         int number = 1;
-        for (const fs::path& path : files) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
             if (stop.Stopped()) break;
-            engine::Log::Info("Loading channel " + path.string() + "...");
+            engine::Log::Info("Loading channel " + files[i].string() + "...");
             engine::MainThread::Post([number, size] { WarningController::SetProgress(number, size); });
-            std::unique_ptr<Channel> channel = ReadChannelCaught(path, lookup);
             ++number;
-            if (!channel) {
+            if (!read[i] || !ResolveChannelCaught(*read[i], files[i], resolve)) {
                 engine::Log::Error("Unable to load channel!");
                 continue;
             }
-            loaded->channels.push_back(std::move(channel));
+            loaded->channels.push_back(std::move(read[i]));
         }
     } catch (const std::exception& error) {
         // The load ends here; what was read is handed over.
@@ -286,11 +298,63 @@ std::shared_ptr<SaveManager::LoadedChannels> SaveManager::ReadAllChannels(
     return loaded;
 }
 
-// Whatever reading one channel or its packages throws (out of memory included) is that channel's failure.
-std::unique_ptr<Channel> SaveManager::ReadChannelCaught(const fs::path& path,
-                                                        const Channel::AnimationLookup& lookup) {
+// The packages the channels name that the cache does not hold yet, loaded together on the pool; the
+// lookup it gives hands each to the cache as its first channel asks for it, and leaves every other name
+// to the cache's own lookup.
+Channel::AnimationLookup SaveManager::PreloadPackages(const std::vector<std::unique_ptr<Channel>>& channels,
+                                                      const Channel::AnimationLookup& lookup,
+                                                      const LoadingStop& stop) {
+    struct Package {
+        std::string fileName;
+        bool firstPageIcon = false;
+        std::unique_ptr<ChannelAnimation> animation;
+    };
+    auto packages = std::make_shared<std::vector<Package>>();
+    auto wanted = [&](const std::optional<std::string>& name, bool firstPageIcon) {
+        if (!name || name->empty() || ChannelController::GetLoadedChannelAnimation(*name)) return;
+        for (Package& package : *packages)
+            if (package.fileName == *name) {
+                package.firstPageIcon = package.firstPageIcon || firstPageIcon;
+                return;
+            }
+        packages->push_back({*name, firstPageIcon, nullptr});
+    };
+    for (const auto& channel : channels) {
+        if (!channel) continue;
+        wanted(channel->IconAnimation(), channel->gridNumber == 0);
+        wanted(channel->BannerAnimation(), false);
+    }
+    // Under a fixed step the first page's icons decode on the main thread as the grid comes up, a fixed
+    // number a step of the clock, so that a scripted run shows them at the same time on any machine.
+    const engine::Engine* running = engine::Engine::Instance();
+    const bool decodeIcons = !running || running->Settings().fixedStep <= 0;
+    std::vector<std::function<void()>> jobs;
+    for (Package& package : *packages)
+        jobs.emplace_back([&package, &stop, decodeIcons] {
+            if (stop.Stopped()) return;
+            try {
+                package.animation = LoadChannelAnimation(package.fileName, false);
+                if (package.animation && package.firstPageIcon && decodeIcons)
+                    package.animation->DecodeMediaNow();
+            } catch (const std::exception& error) {
+                engine::Log::Error("Loading the package " + package.fileName + " failed: " + error.what());
+            }
+        });
+    engine::Worker::Pool().RunAll(std::move(jobs));
+    return [packages, lookup](const std::string& fileName) -> ChannelAnimation* {
+        for (Package& package : *packages) {
+            if (package.fileName != fileName || !package.animation) continue;
+            engine::Log::Info("Checking " + fileName);
+            return ChannelController::LoadChannelAnimation(std::move(package.animation));
+        }
+        return lookup(fileName);
+    };
+}
+
+// Whatever reading one channel throws (out of memory included) is that channel's failure.
+std::unique_ptr<Channel> SaveManager::ReadChannelFileCaught(const fs::path& path) {
     try {
-        return ReadChannel(path, lookup);
+        return ReadChannelFile(path);
     } catch (const std::exception& error) {
         engine::Log::Error("Reading " + path.string() + " failed: " + error.what());
     } catch (...) {
@@ -299,16 +363,26 @@ std::unique_ptr<Channel> SaveManager::ReadChannelCaught(const fs::path& path,
     return nullptr;
 }
 
-std::unique_ptr<Channel> SaveManager::ReadChannel(const fs::path& path,
-                                                  const Channel::AnimationLookup& lookup) {
+std::unique_ptr<Channel> SaveManager::ReadChannelFile(const fs::path& path) {
     const auto text = engine::ReadWholeFile(path);
     if (!text) {
         engine::Log::Error(Channel::kDeserializeError);
         return nullptr;
     }
-    std::unique_ptr<Channel> channel = Channel::Deserialize(*text);
-    if (channel) channel->ResolveAnimations(lookup);
-    return channel;
+    return Channel::Deserialize(*text);
+}
+
+bool SaveManager::ResolveChannelCaught(Channel& channel, const fs::path& path,
+                                       const Channel::AnimationLookup& lookup) {
+    try {
+        channel.ResolveAnimations(lookup);
+        return true;
+    } catch (const std::exception& error) {
+        engine::Log::Error("Reading " + path.string() + " failed: " + error.what());
+    } catch (...) {
+        engine::Log::Error("Reading " + path.string() + " failed");
+    }
+    return false;
 }
 
 void SaveManager::AskToRestart() {
@@ -321,7 +395,12 @@ void SaveManager::AskToRestart() {
 }
 
 void SaveManager::FinishChannelsLoad(std::vector<std::unique_ptr<Channel>> channels) {
-    for (auto& channel : channels) ChannelController::SetupChannel(std::move(channel));
+    for (auto& channel : channels) {
+        // The first page's icons are in before the grid shows: decoded with the load, or asked for now.
+        if (ChannelAnimation* icon = channel->gridNumber == 0 ? channel->IconAnimationLink() : nullptr)
+            icon->RequestMedia();
+        ChannelController::SetupChannel(std::move(channel));
+    }
     isLoadingApps = false;
     WarningController::Disappear();
 }
@@ -435,12 +514,12 @@ SaveManager::UnpackedAnimation SaveManager::UnpackChannelAnimation(const fs::pat
         return {nullptr, PackageProblem::BrokenDocument};
     }
     KeepPlainMediaNames(*animation, folder);
+    animation->PrepareImages(folder);
     if (const auto overBudget = MediaBudget::Exceeded(*animation, folder)) {
         engine::Log::Error("The animation package " + zipPath.string() + " is refused: " + *overBudget);
         engine::MainThread::Post([] { PopupController::ShowPopup(kLoadFailedPopup); });
         return {nullptr, PackageProblem::BrokenDocument};
     }
-    animation->SetupImages(folder);
     animation->LoadAudio(folder);
     ReadOnlineInfo(*animation, folder);
     return {std::move(animation), PackageProblem::None};

@@ -144,11 +144,14 @@ private:
 
     static Channel::AnimationLookup CacheLookup();
     static std::shared_ptr<LoadedChannels> ReadAllChannels(const Channel::AnimationLookup& lookup,
-                                                           const LoadingStop& stop);
-    static std::unique_ptr<Channel> ReadChannel(const std::filesystem::path& path,
-                                                const Channel::AnimationLookup& lookup);
-    static std::unique_ptr<Channel> ReadChannelCaught(const std::filesystem::path& path,
-                                                      const Channel::AnimationLookup& lookup);
+                                                           bool throughCache, const LoadingStop& stop);
+    static std::unique_ptr<Channel> ReadChannelFile(const std::filesystem::path& path);
+    static std::unique_ptr<Channel> ReadChannelFileCaught(const std::filesystem::path& path);
+    static bool ResolveChannelCaught(Channel& channel, const std::filesystem::path& path,
+                                     const Channel::AnimationLookup& lookup);
+    static Channel::AnimationLookup PreloadPackages(const std::vector<std::unique_ptr<Channel>>& channels,
+                                                    const Channel::AnimationLookup& lookup,
+                                                    const LoadingStop& stop);
     engine::Routine LoadAllChannelsRoutine();
     void AskToRestart();
     void FinishChannelsLoad(std::vector<std::unique_ptr<Channel>> channels);

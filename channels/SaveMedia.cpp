@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "animations/AnimatedImage.h"
+#include "animations/LayerMedia.h"
 #include "channels/ZipPackage.h"
 #include "engine/core/Log.h"
 #include "engine/media/Texture.h"
@@ -28,11 +29,24 @@ bool CopySourceFile(const std::string& source, const fs::path& target) {
     return false;
 }
 
+// The file a layer was loaded from may have been replaced since (another package unpacked in its place):
+// its bytes are copied only while they are still the ones the layer was loaded from.
+bool SourceChanged(const AnimatedImage& layer, const std::string& path) {
+    if (!layer.mediaSource || layer.mediaSource->path != path) return false;
+    return !LayerMedia::StillMatches(*layer.mediaSource);
+}
+
 // A picture nobody changed goes back as the bytes it was read from: one decoded scaled down keeps its
 // full size, and one that could not be decoded is kept as the user had it.
 bool WritePicture(const AnimatedImage& layer, const fs::path& target) {
     std::error_code error;
-    if (layer.IsPictureAsRead() && fs::is_regular_file(layer.picturePath, error))
+    const bool changed = layer.IsPictureAsRead() && SourceChanged(layer, layer.picturePath);
+    if (changed && !layer.image) {
+        engine::Log::Error("The picture file " + layer.picturePath +
+                           " changed since its package was loaded; it is not saved as this layer's");
+        return false;
+    }
+    if (layer.IsPictureAsRead() && !changed && fs::is_regular_file(layer.picturePath, error))
         return CopySourceFile(layer.picturePath, target);
     if (!layer.image) {
         engine::Log::Error("Layer " + target.filename().string() + " has no picture to save");
@@ -54,6 +68,11 @@ bool SaveLayerMedia(const AnimatedImage& layer, const fs::path& folder) {
         return false;
     }
     const fs::path target = folder / *plain;
+    if (layer.isGif && SourceChanged(layer, layer.videoPath)) {
+        engine::Log::Error("The GIF file " + layer.videoPath +
+                           " changed since its package was loaded; it is not saved as this layer's");
+        return false;
+    }
     if (layer.isGif || layer.isVideo) return CopySourceFile(layer.videoPath, target);
     return WritePicture(layer, target);
 }

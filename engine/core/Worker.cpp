@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/WorkerPool.h"
 
 namespace engine {
 namespace {
@@ -46,6 +47,11 @@ void ReapFinished() {
 
 }  // namespace
 
+WorkerPool& Worker::Pool() {
+    static WorkerPool pool;
+    return pool;
+}
+
 void Worker::Launch(std::function<void()> work) {
     auto finished = std::make_shared<std::atomic<bool>>(false);
     ++g_running;
@@ -75,11 +81,15 @@ void Worker::JoinAll() {
         threads.swap(g_threads);
     }
     for (auto& worker : threads) worker.thread.join();
+    Pool().Join();
 }
 
 bool Worker::AllJoined() {
-    std::lock_guard lock(g_mutex);
-    return g_threads.empty();
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_threads.empty()) return false;
+    }
+    return Pool().Stopped();
 }
 
 void Worker::SetFinishDelay(std::chrono::milliseconds delay) {
@@ -87,7 +97,7 @@ void Worker::SetFinishDelay(std::chrono::milliseconds delay) {
 }
 
 int Worker::Running() {
-    return g_running.load();
+    return g_running.load() + Pool().Pending();
 }
 
 void Worker::RequestStop() {

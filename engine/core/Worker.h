@@ -9,14 +9,19 @@
 
 namespace engine {
 
+class WorkerPool;
+
 // Runs work off the main thread. Every worker is joined when the engine stops; a finished one is joined
-// at the next launch, so its thread does not linger.
+// at the next launch, so its thread does not linger. A launched worker coordinates; the heavy work it
+// splits up (decoding media) goes to the one pool of min(hardware threads, 4) threads.
 class Worker {
 public:
+    // The pool; its jobs count as running workers, and JoinAll waits for them and ends its threads.
+    static WorkerPool& Pool();
     // What the work throws is logged and goes no further. Throws when no thread can be started.
     static void Launch(std::function<void()> work);
     static void JoinAll();
-    // No worker has been launched since the last JoinAll.
+    // No worker has been launched, and no job given to the pool, since the last JoinAll.
     static bool AllJoined();
     static int Running();
     // Keeps every worker counted as running for this long after its work is done: scripted runs use it

@@ -1,6 +1,7 @@
 #include "engine/media/GifDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -14,19 +15,18 @@
 namespace engine {
 namespace {
 
-// Bounds that keep a hostile file from asking for unbounded memory; every frame is kept at full size.
+// Bounds that keep a hostile file from asking for unbounded memory: the indices of every frame and one
+// composed picture.
 constexpr int kMaxSide = 8192;
 constexpr std::size_t kMaxDecodedBytes = MediaLimits::kMaxDecodedBytes;
 constexpr const char* kTooManyFrames = "the frames exceed the memory allowed for one GIF";
 
-std::size_t FrameBytes(int width, int height) {
+std::size_t CanvasBytes(int width, int height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
 }
 
-enum class Disposal { Keep, RestoreBackground, RestorePrevious };
-
 struct FrameControl {
-    Disposal disposal = Disposal::Keep;
+    GifDisposal disposal = GifDisposal::Keep;
     float delay = 0;
     int transparentIndex = -1;
 };
@@ -36,7 +36,16 @@ struct ImageRect {
     int top;
     int width;
     int height;
+
+    std::size_t Area() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
 };
+
+// Only what lies on the logical screen is ever held, whatever size the frame declares.
+ImageRect ClipToScreen(const ImageRect& rect, int screenWidth, int screenHeight) {
+    const int width = std::clamp(screenWidth - rect.left, 0, rect.width);
+    const int height = std::clamp(screenHeight - rect.top, 0, rect.height);
+    return {rect.left, rect.top, width, height};
+}
 
 using Palette = std::vector<std::uint8_t>;  // RGB triples
 
@@ -87,7 +96,7 @@ private:
     std::size_t at_ = 0;
 };
 
-// Reads a GIF block by block, drawing each image onto a full-size canvas.
+// Reads a GIF block by block, keeping each image's visible rectangle as indices.
 class GifReader {
 public:
     explicit GifReader(std::string_view bytes) : in_(bytes) {}
@@ -101,8 +110,9 @@ public:
             if (*introducer == 0x21) {
                 if (!ReadExtension()) return Stop("an extension is cut short");
             } else if (*introducer == 0x2C) {
-                if (decodedBytes_ + canvas_.size() > kMaxDecodedBytes) return Stop(kTooManyFrames);
-                if (!ReadImage()) return Stop("an image is cut short");
+                const ImageOutcome outcome = ReadImage();
+                if (outcome == ImageOutcome::CutShort) return Stop("an image is cut short");
+                if (outcome == ImageOutcome::OverBudget) return Stop(kTooManyFrames);
             } else {
                 return Stop("an unknown block follows");
             }
@@ -112,6 +122,8 @@ public:
     const std::string& Problem() const { return problem_; }
 
 private:
+    enum class ImageOutcome { Read, CutShort, OverBudget };
+
     bool ReadHeader() {
         auto signature = in_.Take(6);
         if (!signature || (*signature != "GIF87a" && *signature != "GIF89a")) return Fail("not a GIF file");
@@ -124,13 +136,13 @@ private:
         if (*width <= 0 || *height <= 0 || *width > kMaxSide || *height > kMaxSide)
             return Fail("the picture size " + std::to_string(*width) + "x" + std::to_string(*height) +
                         " is not allowed");
-        width_ = *width;
-        height_ = *height;
-        canvas_.assign(FrameBytes(width_, height_), 0);
+        animation_.width = *width;
+        animation_.height = *height;
+        decodedBytes_ = CanvasBytes(*width, *height);
         if (*flags & 0x80) {
             auto palette = ReadPalette(*flags & 0x07);
             if (!palette) return Fail("the colour table is cut short");
-            globalPalette_ = std::move(*palette);
+            globalPalette_ = std::make_shared<const Palette>(std::move(*palette));
         }
         return true;
     }
@@ -151,46 +163,53 @@ private:
             const int centiseconds =
                 static_cast<std::uint8_t>((*data)[1]) | (static_cast<std::uint8_t>((*data)[2]) << 8);
             const int disposal = (flags >> 2) & 0x07;
-            control_.disposal = disposal == 2   ? Disposal::RestoreBackground
-                                : disposal == 3 ? Disposal::RestorePrevious
-                                                : Disposal::Keep;
+            control_.disposal = disposal == 2   ? GifDisposal::RestoreBackground
+                                : disposal == 3 ? GifDisposal::RestorePrevious
+                                                : GifDisposal::Keep;
             control_.delay = static_cast<float>(centiseconds) / 100.0f;
             control_.transparentIndex = (flags & 0x01) ? static_cast<std::uint8_t>((*data)[3]) : -1;
         }
         return true;
     }
 
-    bool ReadImage() {
+    ImageOutcome ReadImage() {
         auto left = in_.Word();
         auto top = in_.Word();
         auto width = in_.Word();
         auto height = in_.Word();
         auto flags = in_.Byte();
-        if (!left || !top || !width || !height || !flags) return false;
+        if (!left || !top || !width || !height || !flags) return ImageOutcome::CutShort;
         const ImageRect rect{*left, *top, *width, *height};
-        const Palette* palette = &globalPalette_;
-        Palette localPalette;
+        const ImageRect visible = ClipToScreen(rect, animation_.width, animation_.height);
+        if (decodedBytes_ + visible.Area() > kMaxDecodedBytes) return ImageOutcome::OverBudget;
+        std::shared_ptr<const Palette> palette = globalPalette_;
         if (*flags & 0x80) {
             auto read = ReadPalette(*flags & 0x07);
-            if (!read) return false;
-            localPalette = std::move(*read);
-            palette = &localPalette;
+            if (!read) return ImageOutcome::CutShort;
+            palette = std::make_shared<const Palette>(std::move(*read));
         }
         auto minCodeSize = in_.Byte();
-        if (!minCodeSize) return false;
+        if (!minCodeSize) return ImageOutcome::CutShort;
         auto data = in_.SubBlocks();
-        if (!data) return false;
+        if (!data) return ImageOutcome::CutShort;
 
+        GifFrame frame;
+        frame.left = visible.left;
+        frame.top = visible.top;
+        frame.width = visible.width;
+        frame.height = visible.height;
+        frame.palette = palette ? std::move(palette) : std::make_shared<const Palette>();
+        frame.transparentIndex = control_.transparentIndex;
+        frame.disposal = control_.disposal;
+        frame.delay = control_.delay;
+        frame.indices.assign(visible.Area(), 0);
         const bool interlaced = (*flags & 0x40) != 0;
-        // Only what lies on the logical screen is ever drawn or held, whatever size the frame declares.
-        const ImageRect visible = Clip(rect);
-        const std::vector<std::uint8_t> before =
-            control_.disposal == Disposal::RestorePrevious ? canvas_ : std::vector<std::uint8_t>{};
-        Draw(rect, visible, *data, *minCodeSize, interlaced, *palette);
-        AddFrame();
-        Dispose(visible, before);
+        const std::size_t expanded = Expand(rect, visible, *data, *minCodeSize, interlaced, frame);
+        LeaveUnreachedUnpainted(rect, visible, interlaced, expanded, frame);
+        decodedBytes_ += frame.indices.size();
+        animation_.frames.push_back(std::move(frame));
         control_ = {};
-        return true;
+        return ImageOutcome::Read;
     }
 
     // Image rows in the order they are stored: interlaced images store every 8th row from 0, every 8th
@@ -209,19 +228,15 @@ private:
         return rows;
     }
 
-    ImageRect Clip(const ImageRect& rect) const {
-        const int width = std::clamp(width_ - rect.left, 0, rect.width);
-        const int height = std::clamp(height_ - rect.top, 0, rect.height);
-        return {rect.left, rect.top, width, height};
-    }
-
-    // Expands the image's indices onto the canvas; indices outside the visible part are skipped a row
-    // piece at a time, and in a plain image the rows below the screen are never expanded.
-    void Draw(const ImageRect& rect, const ImageRect& visible, std::string_view data, int minCodeSize,
-              bool interlaced, const Palette& palette) {
-        if (visible.width == 0 || visible.height == 0) return;
+    // Expands the image's indices into the frame's visible rectangle; indices outside it are skipped a
+    // row piece at a time, and in a plain image the rows below the screen are never expanded.
+    // Returns how many of the image's indices the data held.
+    static std::size_t Expand(const ImageRect& rect, const ImageRect& visible, std::string_view data,
+                              int minCodeSize, bool interlaced, GifFrame& frame) {
+        if (visible.width == 0 || visible.height == 0) return 0;
         const auto rows = RowOrder(rect.height, interlaced);
         const auto frameWidth = static_cast<std::size_t>(rect.width);
+        const auto visibleWidth = static_cast<std::size_t>(visible.width);
         const std::size_t needed =
             frameWidth * static_cast<std::size_t>(interlaced ? rect.height : visible.height);
         std::size_t next = 0;
@@ -230,46 +245,47 @@ private:
                 const std::size_t column = next % frameWidth;
                 const std::size_t inRow = std::min(count - i, frameWidth - column);
                 const int row = rows[next / frameWidth];
-                if (row < visible.height) {
-                    const std::size_t end = std::min(column + inRow, static_cast<std::size_t>(visible.width));
-                    for (std::size_t x = column; x < end; ++x)
-                        Paint(rect.left + static_cast<int>(x), rect.top + row, indices[i + x - column],
-                              palette);
+                if (row < visible.height && column < visibleWidth) {
+                    const std::size_t end = std::min(column + inRow, visibleWidth);
+                    std::memcpy(&frame.indices[static_cast<std::size_t>(row) * visibleWidth + column],
+                                indices + i, end - column);
                 }
                 i += inRow;
                 next += inRow;
             }
         });
+        return next;
     }
 
-    void Paint(int x, int y, int index, const Palette& palette) {
-        if (index == control_.transparentIndex || static_cast<std::size_t>(index) * 3 + 2 >= palette.size())
-            return;
-        std::uint8_t* pixel = CanvasPixel(x, y);
-        std::memcpy(pixel, &palette[static_cast<std::size_t>(index) * 3], 3);
-        pixel[3] = 255;
-    }
-
-    void Dispose(const ImageRect& rect, const std::vector<std::uint8_t>& before) {
-        if (control_.disposal == Disposal::RestorePrevious) {
-            canvas_ = before;
-        } else if (control_.disposal == Disposal::RestoreBackground) {
-            // As browsers do: the background shows through, so the area becomes transparent.
-            for (int y = rect.top; y < rect.top + rect.height; ++y)
-                for (int x = rect.left; x < rect.left + rect.width; ++x) std::memset(CanvasPixel(x, y), 0, 4);
+    // Data that ends before the image does paints nothing where it did not reach: those pixels take an
+    // index drawn as see-through (the frame's own, else one the reached pixels do not use).
+    static void LeaveUnreachedUnpainted(const ImageRect& rect, const ImageRect& visible, bool interlaced,
+                                        std::size_t expanded, GifFrame& frame) {
+        const auto frameWidth = static_cast<std::size_t>(rect.width);
+        const std::size_t total = frameWidth * static_cast<std::size_t>(rect.height);
+        if (visible.Area() == 0 || expanded >= total) return;
+        const auto rows = RowOrder(rect.height, interlaced);
+        const auto visibleWidth = static_cast<std::size_t>(visible.width);
+        std::vector<std::size_t> unreached;
+        // Stored row by stored row: only the rows and columns on the screen are looked at.
+        for (std::size_t stored = expanded / frameWidth; stored < rows.size(); ++stored) {
+            const int row = rows[stored];
+            if (row >= visible.height) continue;
+            const std::size_t firstColumn = stored == expanded / frameWidth ? expanded % frameWidth : 0;
+            for (std::size_t column = firstColumn; column < visibleWidth; ++column)
+                unreached.push_back(static_cast<std::size_t>(row) * visibleWidth + column);
         }
-    }
-
-    void AddFrame() {
-        animation_.frames.push_back(Texture::FromPixels(width_, height_, canvas_));
-        animation_.delays.push_back(control_.delay);
-        decodedBytes_ += canvas_.size();
-    }
-
-    std::uint8_t* CanvasPixel(int x, int y) {
-        return &canvas_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                         static_cast<std::size_t>(x)) *
-                        4];
+        if (unreached.empty()) return;
+        if (frame.transparentIndex < 0) {
+            std::array<std::size_t, 256> uses{};
+            for (const std::uint8_t index : frame.indices) ++uses[index];
+            uses[0] -= unreached.size();
+            const auto unused = std::find(uses.begin(), uses.end(), std::size_t{0});
+            if (unused == uses.end()) return;
+            frame.transparentIndex = static_cast<int>(unused - uses.begin());
+        }
+        for (const std::size_t at : unreached)
+            frame.indices[at] = static_cast<std::uint8_t>(frame.transparentIndex);
     }
 
     bool Fail(std::string problem) {
@@ -283,10 +299,7 @@ private:
     }
 
     ByteCursor in_;
-    int width_ = 0;
-    int height_ = 0;
-    Palette globalPalette_;
-    std::vector<std::uint8_t> canvas_;
+    std::shared_ptr<const Palette> globalPalette_;
     FrameControl control_;
     GifAnimation animation_;
     std::size_t decodedBytes_ = 0;
@@ -314,11 +327,18 @@ public:
         if ((*flags & 0x80) && !SkipPalette(*flags)) return Refused("the colour table is cut short");
         header.width = *width;
         header.height = *height;
-        const std::size_t frameBytes = FrameBytes(*width, *height);
+        // As decoding does: one composed picture, and the visible indices of each frame that fits.
+        std::size_t total = CanvasBytes(*width, *height);
         std::size_t frames = 0;
-        while (frameBytes * (frames + 1) <= kMaxDecodedBytes && NextImage()) ++frames;
-        if (frames == 0) return Refused(frameBytes > kMaxDecodedBytes ? kTooManyFrames : "it holds no image");
-        header.decodedBytes = frames * frameBytes;
+        bool overBudget = false;
+        while (const auto area = NextImageArea(*width, *height)) {
+            overBudget = total + *area > kMaxDecodedBytes;
+            if (overBudget) break;
+            total += *area;
+            ++frames;
+        }
+        if (frames == 0) return Refused(overBudget ? kTooManyFrames : "it holds no image");
+        header.decodedBytes = total;
         return header;
     }
 
@@ -331,20 +351,26 @@ private:
 
     bool SkipPalette(int flags) { return in_.Take(std::size_t{3} << ((flags & 0x07) + 1)).has_value(); }
 
-    // Skips to the end of the next whole image; false at the trailer or a block cut short.
-    bool NextImage() {
+    // Skips to the end of the next whole image and gives its area on the screen; none at the trailer or
+    // a block cut short.
+    std::optional<std::size_t> NextImageArea(int screenWidth, int screenHeight) {
         while (true) {
             auto introducer = in_.Byte();
-            if (!introducer || *introducer == 0x3B) return false;
+            if (!introducer || *introducer == 0x3B) return std::nullopt;
             if (*introducer == 0x21) {
-                if (!in_.Byte() || !in_.SkipSubBlocks()) return false;
+                if (!in_.Byte() || !in_.SkipSubBlocks()) return std::nullopt;
             } else if (*introducer == 0x2C) {
-                if (!in_.Take(8)) return false;
+                auto left = in_.Word();
+                auto top = in_.Word();
+                auto width = in_.Word();
+                auto height = in_.Word();
                 auto flags = in_.Byte();
-                if (!flags || ((*flags & 0x80) && !SkipPalette(*flags))) return false;
-                return in_.Byte() && in_.SkipSubBlocks();
+                if (!left || !top || !width || !height || !flags) return std::nullopt;
+                if ((*flags & 0x80) && !SkipPalette(*flags)) return std::nullopt;
+                if (!in_.Byte() || !in_.SkipSubBlocks()) return std::nullopt;
+                return ClipToScreen({*left, *top, *width, *height}, screenWidth, screenHeight).Area();
             } else {
-                return false;
+                return std::nullopt;
             }
         }
     }

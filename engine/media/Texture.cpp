@@ -113,11 +113,16 @@ bool Texture::SetPixels(std::vector<std::uint8_t> rgba) {
         return false;
     }
     pixels_ = std::move(rgba);
+    EditPixels();
+    return true;
+}
+
+std::span<std::uint8_t> Texture::EditPixels() {
     ++pixelRevision_;
     gpuPixelsStale_ = true;
     silhouette_.reset();
     uniformAnswers_.clear();
-    return true;
+    return pixels_;
 }
 
 std::optional<glm::u8vec4> Texture::UniformColor(int x, int y, int width, int height) const {

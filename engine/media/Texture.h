@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,8 @@ public:
     // Replaces every pixel (rgba must hold width * height * 4 bytes); the GPU copy is refreshed before
     // its next use.
     bool SetPixels(std::vector<std::uint8_t> rgba);
+    // The pixels to change in place, counted as a change: the GPU copy is refreshed before its next use.
+    std::span<std::uint8_t> EditPixels();
 
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }

@@ -44,6 +44,20 @@ void WriteGif(const fs::path& path, const std::vector<int>& delays) {
     WriteFile(path, gif.Bytes());
 }
 
+// The colour frame i of such a GIF shows everywhere.
+glm::u8vec4 FrameColour(int frame) {
+    constexpr glm::u8vec4 kColours[] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    return kColours[frame % 4];
+}
+
+// The colour of a one-colour picture's pixels (its corner and its middle must agree).
+glm::u8vec4 Colour(const engine::Texture& picture) {
+    const glm::u8vec4 corner = picture.Pixel(0, 0);
+    return corner == picture.Pixel(picture.Width() - 1, picture.Height() - 1) ? corner
+                                                                              : glm::u8vec4(1, 2, 3, 4);
+}
+
 class PlaybackMediaTest : public testsupport::PlaybackStage {
 protected:
     // A GIF layer of the banner, its frames loaded from a file of four 0.1 s frames.
@@ -80,7 +94,7 @@ TEST_F(PlaybackMediaTest, GifFramesAdvanceAtTheLayerSpeedOneFrameAtMostPerDispla
             const int after = Holder(gif)->gifFrame;
             ASSERT_TRUE(after == before || after == (before + 1) % 4) << c.speed;
             advances += after != before;
-            EXPECT_EQ(HolderImage(gif)->GetTexture(), gif.gifFrames[static_cast<std::size_t>(after)]);
+            EXPECT_EQ(Colour(*HolderImage(gif)->GetTexture()), FrameColour(after));
         }
         EXPECT_GE(advances, c.minAdvances) << c.speed;
         EXPECT_LE(advances, c.maxAdvances) << c.speed;
@@ -95,7 +109,7 @@ TEST_F(PlaybackMediaTest, FreezingGifStopsOnItsLastFrame) {
     PlayChannelTo(3);
     EXPECT_TRUE(Holder(gif)->IsFrozen());
     EXPECT_EQ(Holder(gif)->gifFrame, 3);
-    EXPECT_EQ(HolderImage(gif)->GetTexture(), gif.gifFrames.back());
+    EXPECT_EQ(Colour(*HolderImage(gif)->GetTexture()), FrameColour(3));
     EXPECT_EQ(engine::RectTransform::Of(HolderNode(gif))->SizeDelta(), glm::vec2(4, 2));
 }
 
@@ -106,10 +120,10 @@ TEST_F(PlaybackMediaTest, GifDelaysOfNoneOrOneHundredthPlayAtTenFramesASecond) {
     layer.isGif = true;
     layer.LoadGif();
     EXPECT_TRUE(layer.finishedLoading);
-    ASSERT_EQ(layer.gifFrames.size(), 4u);
+    ASSERT_EQ(layer.GifFrameCount(), 4u);
     const std::vector<float> expected = {0.1f, 0.1f, 0.02f, 0.25f};
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_FLOAT_EQ(layer.gifFrameDelays[i], expected[i]);
-    EXPECT_EQ(layer.GetThumbnail(), layer.gifFrames.front());
+    EXPECT_EQ(Colour(*layer.GetThumbnail()), FrameColour(0));
 }
 
 TEST_F(PlaybackMediaTest, GifThatBreaksKeepsTheFramesBeforeTheBreak) {
@@ -125,12 +139,12 @@ TEST_F(PlaybackMediaTest, GifThatBreaksKeepsTheFramesBeforeTheBreak) {
     layer.isGif = true;
     layer.videoPath = (dataDir / "cut.gif").string();
     layer.LoadGif();
-    EXPECT_EQ(layer.gifFrames.size(), 1u);
+    EXPECT_EQ(layer.GifFrameCount(), 1u);
     EXPECT_TRUE(layer.finishedLoading);
 
     layer.videoPath = (dataDir / "nothing.gif").string();
     layer.LoadGif();
-    EXPECT_TRUE(layer.gifFrames.empty());
+    EXPECT_FALSE(layer.HasGifFrames());
     EXPECT_TRUE(log.Contains("Error while loading gif!\n"));
 }
 

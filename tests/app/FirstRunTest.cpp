@@ -88,12 +88,16 @@ TEST_F(FirstRunTest, FromAnEmptyDataFolderToTheHomeGridAndTheWelcome) {
         EXPECT_TRUE(channel->appHandler) << "the channel has its tile";
         ASSERT_NE(channel->IconAnimationLink(), nullptr);
         ASSERT_NE(channel->BannerAnimationLink(), nullptr);
-        EXPECT_TRUE(channel->IconAnimationLink()->FinishedLoading());
-        EXPECT_TRUE(channel->BannerAnimationLink()->FinishedLoading());
     }
 
-    // The fade covers the change of screens, the welcome comes with the main menu.
+    // The fade covers the change of screens, the welcome comes with the main menu. The first page's
+    // icons are decoded by the time the grid shows; a banner waits until its channel opens.
     StepSeconds(1.3);
+    for (const auto& channel : placed) {
+        SCOPED_TRACE(channel->info->name);
+        EXPECT_TRUE(channel->IconAnimationLink()->FinishedLoading());
+        EXPECT_FALSE(channel->BannerAnimationLink()->FinishedLoading());
+    }
     EXPECT_TRUE(Shown("Main/GameCanvas/MainView"));
     EXPECT_FALSE(Shown("Main/GameCanvas/WarningView"));
     EXPECT_FALSE(PopupController::IsPopupOpen());

@@ -125,11 +125,21 @@ TEST_F(LoadAllChannelsTest, ReadableChannelsAreHandedOverInListingOrderWithTheir
     EXPECT_EQ(log.Count(quilby::Channel::kDeserializeError), 1);
     EXPECT_EQ(log.Count("Unable to load channel!"), 1);
 
-    // One cached document serves both tiles, every picture decoded.
+    // One cached document serves both tiles; a banner waits until it is needed, and then decodes the same
+    // pictures.
     const auto& placed = ChannelController::LoadedChannels();
     ChannelAnimation* icon = placed[0]->IconAnimationLink();
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon, placed[1]->IconAnimationLink());
+    // Under the test's fixed step the first page's icon is asked for at the hand-over, to decode on the
+    // main thread as playback steps.
+    EXPECT_TRUE(icon->Media().Decoding());
+    icon->DecodeMediaNow();
+    ChannelAnimation* banner = placed[0]->BannerAnimationLink();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->FinishedLoading());
+    for (const auto& layer : banner->images) EXPECT_EQ(layer->image, nullptr);
+    banner->DecodeMediaNow();
     for (const auto& channel : placed) {
         for (ChannelAnimation* animation : {channel->IconAnimationLink(), channel->BannerAnimationLink()}) {
             if (!animation) continue;
@@ -179,6 +189,9 @@ TEST_F(LoadAllChannelsTest, BadPackagesCostTheirChannelOnlyThatAnimation) {
         }
         ASSERT_NE(icon, nullptr);
         ASSERT_EQ(icon->images.size(), 1u);
+        // The second page's icons decode when that page comes near.
+        EXPECT_EQ(icon->FinishedLoading(), channel->gridNumber == 0 || channel->info->name == "nomedia");
+        icon->DecodeMediaNow();
         const auto& image = icon->images[0]->image;
         if (channel->info->name == "nomedia") {
             EXPECT_EQ(image, quilby::AnimationController::MissingDefaultTexture());

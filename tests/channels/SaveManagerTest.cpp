@@ -277,6 +277,9 @@ TEST_F(SaveAnimationTest, AMediaNameWithDotsInsideSurvivesLoadAndSave) {
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->images.size(), 1u);
     EXPECT_EQ(loaded->images[0]->imageName, "intro..final.png");
+    // Loading leaves the picture to decode when the document is needed.
+    EXPECT_FALSE(loaded->images[0]->image);
+    loaded->DecodeMediaNow();
     ASSERT_TRUE(loaded->images[0]->image);
     EXPECT_EQ(loaded->images[0]->image->Width(), 4);
     ASSERT_TRUE(SaveManager::SaveChannelAnimation(*loaded));
@@ -316,6 +319,8 @@ TEST_F(SaveAnimationTest, UnchangedPicturesAreSavedAsTheBytesTheyWereReadFrom) {
 
     auto loaded = SaveManager::LoadChannelAnimation("banner_photos_5.zip", false);
     ASSERT_TRUE(loaded);
+    // As the editor has them: decoded, one of them edited.
+    loaded->DecodeMediaNow();
     for (const auto& layer : loaded->images) {
         if (*layer->imageName == "wide.png") {
             EXPECT_EQ(layer->image->Width(), 2734);

@@ -24,6 +24,8 @@ public:
         Disposal disposal = Disposal::Unspecified;
         int transparentIndex = -1;
         bool interlaced = false;
+        // The frame's own colour table; empty: the global one.
+        std::vector<std::array<std::uint8_t, 3>> localPalette;
     };
 
     // palette: up to 256 colours; the background index is 0.
@@ -54,8 +56,16 @@ public:
         Word(frame.top);
         Word(frame.width);
         Word(frame.height);
-        Byte(frame.interlaced ? 0x40 : 0);  // no local palette
-        WriteImageData(frame.interlaced ? Interlace(frame) : frame.indices);
+        const int localBits = frame.localPalette.empty() ? 0 : PaletteBits(frame.localPalette.size());
+        Byte((frame.interlaced ? 0x40 : 0) | (localBits > 0 ? 0x80 | (localBits - 1) : 0));
+        if (localBits > 0) {
+            auto palette = frame.localPalette;
+            palette.resize(std::size_t{1} << localBits);
+            for (const auto& colour : palette)
+                for (auto channel : colour) Byte(channel);
+        }
+        WriteImageData(frame.interlaced ? Interlace(frame) : frame.indices,
+                       localBits > 0 ? localBits : paletteBits_);
         frameEnds_.push_back(bytes_.size());
     }
 
@@ -102,8 +112,8 @@ private:
         Byte(value >> 8);
     }
 
-    void WriteImageData(const std::vector<std::uint8_t>& indices) {
-        const int minCodeSize = paletteBits_ < 2 ? 2 : paletteBits_;
+    void WriteImageData(const std::vector<std::uint8_t>& indices, int paletteBits) {
+        const int minCodeSize = paletteBits < 2 ? 2 : paletteBits;
         Byte(minCodeSize);
         std::string packed = Compress(indices, minCodeSize);
         for (std::size_t at = 0; at < packed.size(); at += 255) {

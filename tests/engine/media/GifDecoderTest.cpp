@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/media/GifCanvas.h"
 #include "engine/media/GifDecoder.h"
+#include "engine/media/Texture.h"
 #include "support/MediaGifWriter.h"
 
 using engine::GifDecoder;
@@ -66,10 +69,23 @@ MediaGifWriter FourFrames() {
     return gif;
 }
 
+// Each frame as a canvas composes it, shown in order.
 std::vector<std::string> DrawAll(const engine::GifAnimation& animation) {
+    engine::GifCanvas canvas(std::make_shared<engine::GifAnimation>(animation));
     std::vector<std::string> frames;
-    for (const auto& frame : animation.frames) frames.push_back(Draw(*frame));
+    for (std::size_t frame = 0; frame < animation.frames.size(); ++frame)
+        frames.push_back(Draw(*canvas.Show(frame)));
     return frames;
+}
+
+std::string DrawFrame(const engine::GifAnimation& animation, std::size_t frame) {
+    return Draw(*engine::GifCanvas(std::make_shared<engine::GifAnimation>(animation)).Show(frame));
+}
+
+std::vector<float> Delays(const engine::GifAnimation& animation) {
+    std::vector<float> delays;
+    for (const auto& frame : animation.frames) delays.push_back(frame.delay);
+    return delays;
 }
 
 TEST(GifDecoderTest, FramesAreComposedWithTheirDisposalsAndDelays) {
@@ -80,7 +96,53 @@ TEST(GifDecoderTest, FramesAreComposedWithTheirDisposalsAndDelays) {
                                       ".BBR/BBBB/BBBB/BBBB",
                                       "..RR/.GGR/RGGR/RRRR",
                                   }));
-    EXPECT_EQ(animation.delays, (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+    EXPECT_EQ(Delays(animation), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+}
+
+// A canvas shown frames out of order (a GIF that loops, a layer built again) replays what it needs.
+TEST(GifDecoderTest, ACanvasShowsAnyFrameInAnyOrderAsComposedInOrder) {
+    const auto animation = GifDecoder::Decode(FourFrames().Bytes());
+    const auto inOrder = DrawAll(animation);
+    engine::GifCanvas canvas(std::make_shared<engine::GifAnimation>(animation));
+    for (const std::size_t frame : {3u, 1u, 2u, 2u, 0u, 3u, 9u})
+        EXPECT_EQ(Draw(*canvas.Show(frame)), inOrder[std::min<std::size_t>(frame, 3)]) << frame;
+    EXPECT_EQ(engine::GifCanvas(std::make_shared<engine::GifAnimation>()).Show(0), nullptr);
+}
+
+// Frames keep the indices of their own rectangles, a byte a pixel; the header counts the same, plus the
+// one picture they are composed on.
+TEST(GifDecoderTest, FramesHoldTheirRectanglesIndexedNotFullPictures) {
+    const auto animation = GifDecoder::Decode(FourFrames().Bytes());
+    EXPECT_EQ(animation.IndexedBytes(), 16u + 4u + 16u + 4u);
+    EXPECT_EQ(animation.CanvasBytes(), 4u * 4u * 4u);
+    EXPECT_EQ(GifDecoder::ReadHeader(FourFrames().Bytes()).decodedBytes,
+              animation.CanvasBytes() + animation.IndexedBytes());
+}
+
+// Two frames of 256 colours each, from their own colour tables, side by side: the composed picture
+// holds all 512.
+TEST(GifDecoderTest, AComposedPictureMayHoldMoreThan256Colours) {
+    MediaGifWriter gif(32, 16, {{0, 0, 0}});
+    for (int half = 0; half < 2; ++half) {
+        MediaGifWriter::Frame frame;
+        frame.left = half * 16;
+        frame.width = frame.height = 16;
+        for (int i = 0; i < 256; ++i) {
+            frame.localPalette.push_back(
+                {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(half * 255), 9});
+            frame.indices.push_back(static_cast<std::uint8_t>(i));
+        }
+        gif.Add(frame);
+    }
+    engine::GifCanvas canvas(std::make_shared<engine::GifAnimation>(GifDecoder::Decode(gif.Bytes())));
+    const auto& picture = *canvas.Show(1);
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const auto pixel = picture.Pixel(x, y);
+            colours.insert(static_cast<std::uint32_t>(pixel.x << 16 | pixel.y << 8 | pixel.z));
+        }
+    EXPECT_EQ(colours.size(), 512u);
 }
 
 TEST(GifDecoderTest, ADamagedFileKeepsTheFramesCompletedBeforeTheBreak) {
@@ -100,8 +162,7 @@ TEST(GifDecoderTest, ADamagedFileKeepsTheFramesCompletedBeforeTheBreak) {
         engine::LogCapture log;
         const auto animation = GifDecoder::Decode(std::string_view(whole).substr(0, c.length));
         ASSERT_EQ(animation.frames.size(), c.frames) << c.name;
-        EXPECT_EQ(animation.delays.size(), c.frames) << c.name;
-        EXPECT_EQ(Draw(*animation.frames[1]), "GGRR/GGRR/RRRR/RRRR") << c.name;
+        EXPECT_EQ(DrawFrame(animation, 1), "GGRR/GGRR/RRRR/RRRR") << c.name;
         EXPECT_TRUE(log.Contains("is damaged")) << c.name;
     }
 }
@@ -140,11 +201,12 @@ TEST(GifDecoderTest, LargeImagesDecodeExactlyThroughTableResetsAndInterlacing) {
         gif.Add(frame);
         const auto animation = GifDecoder::Decode(gif.Bytes());
         ASSERT_EQ(animation.frames.size(), 1u);
+        engine::GifCanvas canvas(std::make_shared<engine::GifAnimation>(animation));
+        const auto& picture = *canvas.Show(0);
         int wrong = 0;
         for (int i = 0; i < kSide * kSide; ++i) {
             const auto& colour = palette[indices[static_cast<std::size_t>(i)]];
-            if (animation.frames[0]->Pixel(i % kSide, i / kSide) !=
-                glm::u8vec4(colour[0], colour[1], colour[2], 255))
+            if (picture.Pixel(i % kSide, i / kSide) != glm::u8vec4(colour[0], colour[1], colour[2], 255))
                 ++wrong;
         }
         EXPECT_EQ(wrong, 0) << (interlaced ? "interlaced" : "plain");
@@ -173,8 +235,8 @@ TEST(GifDecoderTest, FramesDeclaringHugeRectanglesAreClippedToTheScreen) {
     ASSERT_LT(bytes.size(), 80u);
     const auto animation = GifDecoder::Decode(bytes);
     ASSERT_EQ(animation.frames.size(), 1u);
-    EXPECT_EQ(Draw(*animation.frames[0]), "RG/..");
-    EXPECT_EQ(GifDecoder::ReadHeader(bytes).decodedBytes, 2u * 2u * 4u);
+    EXPECT_EQ(DrawFrame(animation, 0), "RG/..");
+    EXPECT_EQ(GifDecoder::ReadHeader(bytes).decodedBytes, 2u * 2u * 4u + 2u * 2u);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -206,8 +268,9 @@ TEST(GifDecoderTest, HeaderCountsTheFramesADecodeKeepsWithoutDecodingThem) {
     const auto header = GifDecoder::ReadHeader(gif.Bytes());
     EXPECT_TRUE(header.Decodable());
     EXPECT_EQ(header.width, 4);
-    EXPECT_EQ(header.decodedBytes, 4u * 4u * 4u * 4u);
-    EXPECT_EQ(GifDecoder::ReadHeader(gif.Bytes().substr(0, gif.FrameEnds()[1] + 12)).decodedBytes, 2u * 64u);
+    EXPECT_EQ(header.decodedBytes, 64u + 16u + 4u + 16u + 4u);
+    EXPECT_EQ(GifDecoder::ReadHeader(gif.Bytes().substr(0, gif.FrameEnds()[1] + 12)).decodedBytes,
+              64u + 16u + 4u);
     EXPECT_FALSE(GifDecoder::ReadHeader("GIF89a").Decodable());
 }
 
