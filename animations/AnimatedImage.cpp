@@ -185,7 +185,7 @@ void AnimatedImage::SetStillPicture(std::shared_ptr<engine::Texture> texture, co
     if (isActive) Destroy();
     isGif = false;
     videoPath.clear();
-    gifFrames.clear();
+    gifAnimation.reset();
     gifFrameDelays.clear();
     image = std::move(texture);
     picturePath = sourcePath;

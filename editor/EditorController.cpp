@@ -164,6 +164,8 @@ engine::Routine EditorController::OpenRoutine(ChannelAnimation* document) {
         SettingsController::OpenSettings();
         co_return;
     }
+    // The rows show the layers' pictures, so the editor works on a document with all its media in.
+    document->DecodeMediaNow();
     SetShown(channelEditor_.Get(), true);
     currentChannelAnimation = document;
     currentImage = nullptr;

@@ -57,6 +57,7 @@ TEST(NewBannerExampleTest, TheScriptLeavesABannerThatLoadsBackWithItsLayerEffect
     fs::create_directories(unpacked);
     auto read = quilby::SaveManager::UnpackChannelAnimation(banners[0], unpacked);
     ASSERT_TRUE(read.animation);
+    read.animation->DecodeMediaNow();
     const quilby::ChannelAnimation& banner = *read.animation;
     EXPECT_EQ(banner.type, quilby::CHANNELTYPE::BANNER);
     ASSERT_EQ(banner.images.size(), 1u);
