@@ -15,6 +15,9 @@ printf '2.0 tap 540 1200\n' >"$work/tap.input"
 mkdir "$work/playing"
 "$quilby" --headless --size 1080x1920 --fixed-step 0.05 --data-dir "$work/playing" --input "$work/tap.input" \
     --run-for 8 >/dev/null 2>&1
+# The next start replaces the shop channel's packages with the shipped ones, once: it runs before the
+# copy, or it would put the effects and GIF layers back into the still icons' shop package.
+"$quilby" --headless --size 1080x1920 --fixed-step 0.05 --data-dir "$work/playing" --run-for 1 >/dev/null 2>&1
 cp -r "$work/playing" "$work/still"
 /usr/bin/python3 - "$work/still/Animations/Icons" <<'PY'
 import json, pathlib, sys, zipfile

@@ -3,13 +3,10 @@
 #include <string>
 
 #include "app/Gallery.h"
-#include "app/MainScene.h"
 #include "channels/AppHandler.h"
 #include "channels/ChannelController.h"
-#include "channels/SaveManager.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Worker.h"
 #include "engine/media/Texture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -19,19 +16,15 @@
 #include "engine/ui/RectTransform.h"
 #include "launcher/PopupController.h"
 #include "settings/SettingsController.h"
-#include "support/EngineFixture.h"
+#include "support/ShippedHome.h"
 
 namespace {
 
 using quilby::ChannelController;
-using quilby::SaveManager;
 
 // What the renderer leaves out of a frame changes no pixel: each screen drawn with and without it.
-class CulledFramesTest : public testsupport::EngineFixture {
+class CulledFramesTest : public testsupport::ShippedHome {
 protected:
-    CulledFramesTest() : EngineFixture(270, 480) {}
-    ~CulledFramesTest() override { engine::Worker::JoinAll(); }
-
     void ExpectTheSamePicture(const std::string& screen) {
         engine::Renderer& renderer = *Engine().GetRenderer();
         Engine().DrawScene();
@@ -44,17 +37,6 @@ protected:
         ASSERT_TRUE(culled && whole);
         EXPECT_EQ(culled->Pixels(), whole->Pixels()) << screen;
         leftOut_ += leftOut;
-    }
-
-    // The first start, to the home grid with the shipped channels.
-    void StartHome() {
-        ASSERT_TRUE(quilby::MainScene::Build(Scene()));
-        StepSeconds(1.5);
-        TapNode("Main/GameCanvas/WarningView/PressText");
-        for (int frame = 0; frame < 1200 && SaveManager::_instance->isLoadingApps; ++frame) Step();
-        ASSERT_FALSE(SaveManager::_instance->isLoadingApps);
-        // The start screen fades away.
-        StepSeconds(1.2);
     }
 
     int leftOut_ = 0;

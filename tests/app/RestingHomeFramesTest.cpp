@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "animations/AnimatedImage.h"
+#include "animations/AnimationController.h"
+#include "animations/ChannelAnimation.h"
+#include "channels/ChannelController.h"
+#include "engine/core/Node.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "launcher/PopupController.h"
+#include "support/ShippedHome.h"
+
+namespace {
+
+using quilby::ChannelController;
+
+// What a node shows: its place on the screen, its size and its colour, compared bit for bit, so that a
+// value recomputed into a slightly different float counts as a change.
+struct Shown {
+    glm::mat4 world{1};
+    glm::vec2 size{0};
+    glm::vec4 colour{0};
+    bool operator==(const Shown& other) const { return std::memcmp(this, &other, sizeof(Shown)) == 0; }
+};
+
+// Every active node but those under the ones left out.
+void Collect(const engine::Node& node, const std::vector<const engine::Node*>& leftOut,
+             std::map<const engine::Node*, Shown>& shown) {
+    if (!node.ActiveInHierarchy() || std::find(leftOut.begin(), leftOut.end(), &node) != leftOut.end())
+        return;
+    Shown own;
+    if (const auto* rect = node.GetComponent<engine::RectTransform>()) {
+        own.world = rect->WorldMatrix();
+        own.size = rect->Size();
+    }
+    if (const auto* graphic = node.GetComponent<engine::Graphic>()) own.colour = graphic->Color();
+    shown[&node] = own;
+    for (int index = 0; index < node.ChildCount(); ++index) Collect(*node.Child(index), leftOut, shown);
+}
+
+class RestingHomeFramesTest : public testsupport::ShippedHome {
+protected:
+    // The shipped icons with their effects, GIFs and videos taken out: pictures that stand still.
+    static void StillIcons() {
+        for (const auto& icon : ChannelController::LoadedAnimations(quilby::CHANNELTYPE::ICON)) {
+            for (auto& image : icon->images) {
+                image->animationList.clear();
+                if (image->isGif || image->isVideo) image->enabled = false;
+            }
+        }
+        quilby::AnimationController::RestartIconAnimations();
+    }
+};
+
+// A resting home grid with still icons is the same from frame to frame, but for the page arrows, which
+// bob without end: the renderer can then leave such frames undrawn.
+TEST_F(RestingHomeFramesTest, StillIconsOnARestingGridShowTheSameFrameAfterFrame) {
+    StartHome();
+    if (quilby::PopupController::IsPopupOpen()) quilby::PopupController::ClosePopup();
+    StillIcons();
+    // The start screen's fade and the welcome's slide end meanwhile.
+    StepSeconds(3);
+    const std::vector<const engine::Node*> bobbing = {NodeAt("Main/GameCanvas/MainView/LeftArrow/Inner"),
+                                                      NodeAt("Main/GameCanvas/MainView/RightArrow/Inner")};
+    const engine::Node* icon =
+        NodeAt("Main/GameCanvas/MainView/Pages/Content/Page 0/Grid/ChannelTile/Mask/Icon");
+    ASSERT_TRUE(icon && icon->FindDeep("DisplayObject")) << "the icons are not on their tiles";
+    for (int frame = 0; frame < 3; ++frame) {
+        std::map<const engine::Node*, Shown> before, after;
+        Collect(*Scene().Root(), bobbing, before);
+        Step();
+        Collect(*Scene().Root(), bobbing, after);
+        EXPECT_EQ(before.size(), after.size()) << "nodes came or went";
+        for (const auto& [node, shown] : after) {
+            const auto found = before.find(node);
+            EXPECT_TRUE(found != before.end() && found->second == shown) << node->Path() << " changed";
+        }
+    }
+}
+
+}  // namespace
