@@ -59,24 +59,26 @@ protected:
     }
 };
 
-// A resting home grid with still icons is the same from frame to frame, but for the page arrows, which
-// bob without end: the renderer can then leave such frames undrawn.
+// A resting home grid with still icons is the same from frame to frame, but for what moves without end:
+// the page arrows, which bob, and the clock's separator, which blinks.
 TEST_F(RestingHomeFramesTest, StillIconsOnARestingGridShowTheSameFrameAfterFrame) {
     StartHome();
     if (quilby::PopupController::IsPopupOpen()) quilby::PopupController::ClosePopup();
     StillIcons();
     // The start screen's fade and the welcome's slide end meanwhile.
     StepSeconds(3);
-    const std::vector<const engine::Node*> bobbing = {NodeAt("Main/GameCanvas/MainView/LeftArrow/Inner"),
-                                                      NodeAt("Main/GameCanvas/MainView/RightArrow/Inner")};
+    const std::vector<const engine::Node*> endless = {
+        NodeAt("Main/GameCanvas/MainView/LeftArrow/Inner"),
+        NodeAt("Main/GameCanvas/MainView/RightArrow/Inner"),
+        NodeAt("Main/GameCanvas/MainView/ClockBar/Clock/Digits/Separator")};
     const engine::Node* icon =
         NodeAt("Main/GameCanvas/MainView/Pages/Content/Page 0/Grid/ChannelTile/Mask/Icon");
     ASSERT_TRUE(icon && icon->FindDeep("DisplayObject")) << "the icons are not on their tiles";
     for (int frame = 0; frame < 3; ++frame) {
         std::map<const engine::Node*, Shown> before, after;
-        Collect(*Scene().Root(), bobbing, before);
+        Collect(*Scene().Root(), endless, before);
         Step();
-        Collect(*Scene().Root(), bobbing, after);
+        Collect(*Scene().Root(), endless, after);
         EXPECT_EQ(before.size(), after.size()) << "nodes came or went";
         for (const auto& [node, shown] : after) {
             const auto found = before.find(node);
