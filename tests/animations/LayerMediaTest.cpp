@@ -108,7 +108,7 @@ TEST(LayerMediaTest, OnlyMediaThatCanBeDecodedAgainIsDropped) {
     EXPECT_TRUE(layer.NeedsDecode());
 
     layer.ApplyDecoded(quilby::LayerMedia::Decode(*layer.mediaSource));
-    layer.image->SetPixels(std::vector<std::uint8_t>(4 * 4 * 4, 7));
+    layer.image->SetPixels(std::vector<std::uint8_t>(std::size_t{4} * 4 * 4, 7));
     EXPECT_FALSE(layer.DropDecodedMedia());
     EXPECT_NE(layer.image, nullptr);
 }
