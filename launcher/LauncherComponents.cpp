@@ -28,6 +28,7 @@
 #include "launcher/WarningController.h"
 #include "settings/LongClickButton.h"
 #include "settings/SettingsController.h"
+#include "shop/ShopController.h"
 #include "shop/WebRequestController.h"
 
 namespace quilby {
@@ -61,6 +62,7 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<WiimoteController>();
     ComponentRegistry::Register<SettingsController>();
     ComponentRegistry::Register<LongClickButton>();
+    ComponentRegistry::Register<ShopController>();
     ComponentRegistry::Register<WebRequestController>();
 }
 
