@@ -294,7 +294,7 @@ engine::Routine ShopController::OpenRoutine() {
     co_await engine::WaitForSeconds(kLoadingSoundGapSeconds);
     AudioController::PlaySoundEffect(LibraryClip(&AudioLibrary::SHOP_LOADING));
     co_await engine::WaitForSeconds(kLoadingSeconds);
-    co_await engine::WaitUntil([messages] { return messages.IsDone(); });
+    co_await messages;
     AudioController::UnmuteBackgroundAudio();
     AudioController::PlayBackgroundAudio(LibraryClip(&AudioLibrary::MUSIC_SHOP_START),
                                          LibraryClip(&AudioLibrary::MUSIC_SHOP_LOOP), 0);
@@ -320,7 +320,7 @@ engine::Routine ShopController::RestartMainMenuMusicRoutine() {
 
 // --- Service calls ---
 
-void ShopController::Begin(std::function<bool()> finished, bool showCircle, bool playSound) {
+void ShopController::BeginUntil(std::function<bool()> finished, bool showCircle, bool playSound) {
     ShopController* self = Instance("SendRequest");
     if (!self) return;
     self->isHandlingRequest_ = true;
@@ -447,9 +447,7 @@ engine::Task<void> ShopController::SentEmailCode() {
     if (reply.Succeeded()) {
         if (!AuthToken::Store(ExtensionMethods::GetJsonResponse(reply).value("auth", ""))) co_return;
         co_await RefreshDownloadedAnimations();
-        PopupController::ShowPopup("popup.welcomelogin", {.replacements = {GetUserName()}, .onOk = [] {
-                                                              if (_instance) ShowView(_instance->mainView);
-                                                          }});
+        ShowWelcome();
         co_return;
     }
     switch (reply.statusCode) {
@@ -457,7 +455,7 @@ engine::Task<void> ShopController::SentEmailCode() {
             Popup("popup.wrongcode");
             break;
         case 403:
-            PopupController::ShowPopup("popup.expiredcode", {.onOk = [] { ClickedBack(); }});
+            ShowPopupBackOnOk("popup.expiredcode");
             break;
         case 404:
             Popup("popup.cachednotfound");
@@ -496,7 +494,12 @@ engine::Task<void> ShopController::EnterUploadMenu() {
 engine::Task<void> ShopController::LoadMessages() {
     const WebReply reply = co_await SendRequest(WebRequestController::SendGetMessages(), false, false);
     if (!reply.Succeeded() || !_instance) co_return;
-    for (const auto& message : ExtensionMethods::GetJsonArrayResponse(reply)) {
+    _instance->AddMessages(ExtensionMethods::GetJsonArrayResponse(reply));
+}
+
+// Both members are taken as text; a message known already keeps its place.
+void ShopController::AddMessages(const nlohmann::json& messages) {
+    for (const auto& message : messages) {
         if (!message.is_object()) continue;
         const auto text = [&message](const char* key) {
             const auto found = message.find(key);
@@ -504,13 +507,12 @@ engine::Task<void> ShopController::LoadMessages() {
             return found->is_string() ? found->get<std::string>() : found->dump();
         };
         const std::string id = text("id");
-        auto& pending = _instance->pendingMessages_;
-        const auto known = std::find_if(pending.begin(), pending.end(),
+        const auto known = std::find_if(pendingMessages_.begin(), pendingMessages_.end(),
                                         [&id](const auto& entry) { return entry.first == id; });
-        if (known != pending.end())
+        if (known != pendingMessages_.end())
             known->second = text("text");
         else
-            pending.emplace_back(id, text("text"));
+            pendingMessages_.emplace_back(id, text("text"));
     }
 }
 
@@ -527,10 +529,11 @@ void ShopController::ShowMessages() {
 
 engine::Task<void> ShopController::ShowNextMessage() {
     if (PendingMessageCount() == 0) co_return PopupController::ClosePopup();
-    auto [id, text] = std::move(_instance->pendingMessages_.front());
+    const std::string id = _instance->pendingMessages_.front().first;
+    const std::string text = _instance->pendingMessages_.front().second;
     _instance->pendingMessages_.erase(_instance->pendingMessages_.begin());
     (void)co_await SendRequest(WebRequestController::SendDeleteMessage(id));
-    PopupController::ShowPopup(text, {.onOk = [] { (void)ShowNextMessage(); }, .closeOnOk = false});
+    ShowMessage(text);
 }
 
 // --- Downloads ---
@@ -564,8 +567,9 @@ engine::Task<bool> ShopController::DownloadAnimation(CHANNELTYPE type, std::stri
     if (!SaveManager::CreateFolder(folder)) co_return false;
     const std::string fileName = PackageFileName(type, animationId, isTemp);
     auto bytes = std::make_shared<const std::string>(reply.body);
-    const PackageDownload::Outcome outcome = co_await SendRequest(
-        PackageDownload::WriteOffMainThread(folder / fileName, std::move(bytes)), false, false);
+    engine::Task<PackageDownload::Outcome> writing =
+        PackageDownload::WriteOffMainThread(folder / fileName, bytes);
+    const PackageDownload::Outcome outcome = co_await SendRequest(std::move(writing), false, false);
     if (outcome == PackageDownload::Outcome::Failed) co_return false;
     if (outcome == PackageDownload::Outcome::Replaced)
         ChannelController::RefreshAnimation(PackageFileName(type, animationId, false), isTemp);
@@ -576,34 +580,18 @@ engine::Task<bool> ShopController::TryDownloadAnimation(std::string animationId,
                                                         bool hasIcon, bool hasBanner, bool isMainDownload,
                                                         engine::Button* listRow) {
     if (animationId.empty() || IsHandlingRequest() || !IsPlainFileName(animationId)) co_return false;
-    const std::string iconName = PackageFileName(CHANNELTYPE::ICON, animationId, false);
-    const std::string bannerName = PackageFileName(CHANNELTYPE::BANNER, animationId, false);
     bool needsIcon = hasIcon && !SaveManager::HasOnlineChannel(animationId, CHANNELTYPE::ICON);
     bool needsBanner = hasBanner && !SaveManager::HasOnlineChannel(animationId, CHANNELTYPE::BANNER);
     if (!needsIcon && !needsBanner) {
-        int lowest = animationBundle;
-        for (const std::string& name : {iconName, bannerName}) {
-            if (const auto info = ChannelController::GetOnlineInfo(name, true, false))
-                lowest = std::min(lowest, static_cast<int>(info->bundle));
-        }
-        if (lowest >= animationBundle) {
+        if (LowestInstalledBundle(animationId, animationBundle) >= animationBundle) {
             if (isMainDownload) Popup("popup.alreadydownloaded");
             co_return false;
         }
         needsIcon = hasIcon;
         needsBanner = hasBanner;
     }
-    for (const CHANNELTYPE type : {CHANNELTYPE::ICON, CHANNELTYPE::BANNER}) {
-        bool& needed = type == CHANNELTYPE::ICON ? needsIcon : needsBanner;
-        if (!needed || !SaveManager::HasTempChannel(animationId, type)) continue;
-        const auto info =
-            ChannelController::GetOnlineInfo(PackageFileName(type, animationId, true), false, true);
-        if (!info || info->bundle < animationBundle) continue;
-        engine::Log::Info(type == CHANNELTYPE::ICON ? "Retrieving icon from temp files!"
-                                                    : "Retrieving banner from temp files!");
-        ChannelController::ImportTempChannelAnimation(animationId, type);
-        needed = !SaveManager::HasOnlineChannel(animationId, type);
-    }
+    if (needsIcon) needsIcon = !MoveCurrentPreviewIn(CHANNELTYPE::ICON, animationId, animationBundle);
+    if (needsBanner) needsBanner = !MoveCurrentPreviewIn(CHANNELTYPE::BANNER, animationId, animationBundle);
     bool iconFound = true;
     bool bannerFound = true;
     if (needsIcon) iconFound = co_await DownloadAnimation(CHANNELTYPE::ICON, animationId, false);
@@ -612,14 +600,52 @@ engine::Task<bool> ShopController::TryDownloadAnimation(std::string animationId,
         if (!isMainDownload) co_return true;
         ShopView::RecolorInstalledListButton(listRow);
         const bool loggedIn = co_await IsLoggedIn(true);
-        (void)co_await SendRequest(loggedIn
-                                       ? WebRequestController::SendIncreaseDownloadRegistered(animationId)
-                                       : WebRequestController::SendIncreaseDownloadAnon(animationId));
-        PopupController::ShowPopup("popup.downloadedanim", {.onOk = [] { ClickedBack(); }});
+        // Named, not chosen inside the await: GCC destroys a conditional's temporaries there twice.
+        engine::Task<WebReply> counted =
+            loggedIn ? WebRequestController::SendIncreaseDownloadRegistered(animationId)
+                     : WebRequestController::SendIncreaseDownloadAnon(animationId);
+        (void)co_await SendRequest(std::move(counted));
+        ShowPopupBackOnOk("popup.downloadedanim");
         co_return true;
     }
-    if (isMainDownload) PopupController::ShowPopup("popup.finished", {.onOk = [] { ClickedBack(); }});
+    if (isMainDownload) ShowPopupBackOnOk("popup.finished");
     co_return false;
+}
+
+// The coroutines leave braced lists to plain functions: GCC destroys their temporaries twice.
+int ShopController::LowestInstalledBundle(const std::string& animationId, int animationBundle) {
+    int lowest = animationBundle;
+    for (const CHANNELTYPE type : {CHANNELTYPE::ICON, CHANNELTYPE::BANNER}) {
+        if (const auto info =
+                ChannelController::GetOnlineInfo(PackageFileName(type, animationId, false), true, false))
+            lowest = std::min(lowest, static_cast<int>(info->bundle));
+    }
+    return lowest;
+}
+
+bool ShopController::MoveCurrentPreviewIn(CHANNELTYPE type, const std::string& animationId,
+                                          int animationBundle) {
+    if (!SaveManager::HasTempChannel(animationId, type)) return false;
+    const auto info = ChannelController::GetOnlineInfo(PackageFileName(type, animationId, true), false, true);
+    if (!info || info->bundle < animationBundle) return false;
+    engine::Log::Info(type == CHANNELTYPE::ICON ? "Retrieving icon from temp files!"
+                                                : "Retrieving banner from temp files!");
+    ChannelController::ImportTempChannelAnimation(animationId, type);
+    return SaveManager::HasOnlineChannel(animationId, type);
+}
+
+void ShopController::ShowPopupBackOnOk(const std::string& id) {
+    PopupController::ShowPopup(id, {.onOk = [] { ClickedBack(); }});
+}
+
+void ShopController::ShowWelcome() {
+    PopupController::ShowPopup("popup.welcomelogin", {.replacements = {GetUserName()}, .onOk = [] {
+                                                          if (_instance) ShowView(_instance->mainView);
+                                                      }});
+}
+
+void ShopController::ShowMessage(const std::string& text) {
+    PopupController::ShowPopup(text, {.onOk = [] { (void)ShowNextMessage(); }, .closeOnOk = false});
 }
 
 std::optional<std::filesystem::path> ShopController::GetFilePath(const ChannelAnimation* channelAnimation) {

@@ -11,7 +11,9 @@
 
 #include <glm/glm.hpp>
 
+#include <nlohmann/json_fwd.hpp>
 #include "animations/ChannelType.h"
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -66,7 +68,7 @@ public:
     template <class T>
     static engine::Task<T> SendRequest(engine::Task<T> request, bool showCircle = true,
                                        bool playSound = true) {
-        Begin([request] { return request.IsDone(); }, showCircle, playSound);
+        Begin(request, showCircle, playSound);
         try {
             T result = co_await request;
             End(showCircle);
@@ -163,7 +165,12 @@ protected:
 
 private:
     static ShopController* Instance(const char* operation);
-    static void Begin(std::function<bool()> finished, bool showCircle, bool playSound);
+    // Outside the coroutine: GCC mishandles lambdas that copy a coroutine's locals.
+    template <class T>
+    static void Begin(const engine::Task<T>& request, bool showCircle, bool playSound) {
+        BeginUntil([request] { return request.IsDone(); }, showCircle, playSound);
+    }
+    static void BeginUntil(std::function<bool()> finished, bool showCircle, bool playSound);
     static void End(bool showCircle);
     void GenerateViews();
     void BindButtons();
@@ -171,7 +178,14 @@ private:
     engine::Routine OpenRoutine();
     engine::Routine RestartMainMenuMusicRoutine();
     engine::Routine LoadingSoundRoutine(std::function<bool()> finished);
+    void AddMessages(const nlohmann::json& messages);
     static void ShowCodeForm();
+    static void ShowWelcome();
+    static void ShowMessage(const std::string& text);
+    static void ShowPopupBackOnOk(const std::string& id);
+    static int LowestInstalledBundle(const std::string& animationId, int animationBundle);
+    // Moves a preview at the service's bundle into the installed folder; true when it is there.
+    static bool MoveCurrentPreviewIn(CHANNELTYPE type, const std::string& animationId, int animationBundle);
     static std::string FieldText(const char* path);
 
     engine::Ref<engine::Node> shopMenu_;

@@ -11,15 +11,21 @@
 #include <string>
 #include <thread>
 
+#include "animations/ChannelAnimation.h"
+#include "channels/ChannelController.h"
+#include "channels/SaveManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
+#include "engine/media/PngCodec.h"
 #include "engine/platform/KeyFileHolder.h"
 #include "engine/platform/KeyStore.h"
 #include "engine/ui/InputField.h"
 #include "launcher/PopupController.h"
+#include "server/ServiceFixture.h"
 #include "settings/SettingsController.h"
 #include "shop/AuthToken.h"
+#include "shop/ExtensionMethods.h"
 #include "shop/ShopController.h"
 #include "shop/ShopView.h"
 #include "shop/WebRequestController.h"
@@ -30,10 +36,15 @@
 namespace {
 
 using quilby::AuthToken;
+using quilby::ChannelController;
+using quilby::CHANNELTYPE;
 using quilby::PopupController;
+using quilby::SaveManager;
 using quilby::ShopController;
 using quilby::ShopView;
+using quilby::WebReply;
 using quilby::WebRequestController;
+namespace fs = std::filesystem;
 
 constexpr const char* kViews = "Main/GameCanvas/ShopMenu/Views/";
 
@@ -150,8 +161,75 @@ protected:
         Send();
     }
 
+    template <class T>
+    T Await(const engine::Task<T>& task) {
+        StepUntil([&task] { return task.IsDone(); });
+        return task.Result();
+    }
+    // The requests the service took that are that line, or (byPrefix) start with it.
+    int RequestCount(const std::string& line, bool byPrefix = false) const {
+        std::ifstream in(serviceDir / "data" / "requests.log");
+        int count = 0;
+        for (std::string each; std::getline(in, each);)
+            count += byPrefix ? each.starts_with(line) : each == line;
+        return count;
+    }
+
+    struct Account {
+        std::string name, userId, auth;
+    };
+    // An account made through the client, apart from the shop's forms.
+    Account MakeAccount(const std::string& name) {
+        const WebReply created = Await(WebRequestController::SendCreateUser(name, name + "@example.org"));
+        EXPECT_TRUE(created.Succeeded()) << created.body;
+        const std::string userId = quilby::ExtensionMethods::GetJsonResponse(created).value("userId", "");
+        // The code is checked for the user the request speaks for.
+        engine::Prefs::SetString(ShopController::kUserIdKey, userId);
+        const WebReply auth = Await(WebRequestController::SendAuthUser(NewestCode()));
+        EXPECT_TRUE(auth.Succeeded()) << auth.body;
+        return {name, userId, quilby::ExtensionMethods::GetJsonResponse(auth).value("auth", "")};
+    }
+    static void UseAccount(const Account& account) {
+        engine::Prefs::SetString(ShopController::kUserNameKey, account.name);
+        engine::Prefs::SetString(ShopController::kUserIdKey, account.userId);
+        ASSERT_TRUE(AuthToken::Store(account.auth));
+    }
+    void SetRank(const std::string& name, const std::string& rank) const {
+        const std::string command = std::string(QUILBY_SERVICE_BINARY) + " --data-dir " +
+                                    (serviceDir / "data").string() + " set-rank " + name + " " + rank +
+                                    " > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string WriteFile(const std::string& name, const std::string& bytes) const {
+        const fs::path path = files / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    // An upload (or, with updateId, an update) of the parts asked for; its animation id.
+    std::string Upload(bool icon, bool banner, const std::string& updateId = {}) {
+        std::string problem;
+        const std::string thumbnail =
+            engine::PngCodec::Encode(3, 2, std::vector<std::uint8_t>(3 * 2 * 4, 200), problem);
+        quilby::UploadRequest upload{.name = "Cat", .description = "A cat", .updateId = updateId};
+        if (icon) {
+            upload.iconPath =
+                WriteFile("icon.zip", servicetest::PackageBytes(files, {.type = CHANNELTYPE::ICON}));
+            upload.iconThumbnailPath = WriteFile("icon.png", thumbnail);
+        }
+        if (banner) {
+            upload.bannerPath =
+                WriteFile("banner.zip", servicetest::PackageBytes(files, {.type = CHANNELTYPE::BANNER}));
+            upload.bannerThumbnailPath = WriteFile("banner.png", thumbnail);
+        }
+        const WebReply reply = Await(WebRequestController::SendCreateAnimation(upload));
+        EXPECT_TRUE(reply.Succeeded()) << reply.statusCode << " " << reply.body;
+        return updateId.empty() ? quilby::ExtensionMethods::GetJsonResponse(reply).value("animationId", "")
+                                : updateId;
+    }
+
     testsupport::TempDir serviceDir;
     testsupport::TempDir keys;
+    testsupport::TempDir files;
     testsupport::ServiceProcess service;
     engine::LogCapture log;
 };
@@ -271,6 +349,162 @@ TEST_F(ShopTest, AServiceThatIsDownIsToldWithinTheTimeOut) {
     ShopController::ClickedUploadAnimations();
     Settle();
     EXPECT_TRUE(Popped("popup.shopdown"));
+}
+
+// A verified creator's animation on the service, and the shop open on the launcher.
+class ShopDownloadTest : public ShopTest {
+protected:
+    void SetUp() override {
+        author = MakeAccount("Whiskers");
+        UseAccount(author);
+        SetRank("Whiskers", "VERIFIED");
+        id = Upload(true, true);
+        ASSERT_FALSE(id.empty());
+        icon = SaveManager::SAVE_FOLDER_ANIMATIONS_ICONS / ("icon_" + id + ".zip");
+        banner = SaveManager::SAVE_FOLDER_ANIMATIONS_BANNERS / ("banner_" + id + ".zip");
+        OpenShopToMain();
+    }
+    bool Download(CHANNELTYPE type, bool isTemp = false) {
+        return Await(ShopController::DownloadAnimation(type, id, isTemp));
+    }
+    bool Install(int bundle, bool hasIcon = true, bool hasBanner = true) {
+        const bool installed =
+            Await(ShopController::TryDownloadAnimation(id, bundle, hasIcon, hasBanner, true));
+        Settle();
+        return installed;
+    }
+    int Downloads(const char* kind) const {
+        return RequestCount("GET /animations/download/" + id + "/" + kind);
+    }
+    static int BundleOf(const fs::path& path) {
+        const auto info = ChannelController::GetOnlineInfo(path.filename().string(), true, false);
+        return info ? info->bundle : -1;
+    }
+
+    Account author;
+    std::string id;
+    fs::path icon, banner;
+};
+
+TEST_F(ShopDownloadTest, BothPartsInstallAndThenCountAsCurrent) {
+    log.Clear();
+    EXPECT_TRUE(Install(1));
+    EXPECT_TRUE(fs::exists(icon) && fs::exists(banner));
+    EXPECT_TRUE(Popped("popup.downloadedanim"));
+    EXPECT_EQ(RequestCount("POST /animations/increasedownload/registered/" + id), 1);
+    PopupController::DestroyCurrentPopup();
+
+    log.Clear();
+    EXPECT_FALSE(Install(1));
+    EXPECT_TRUE(Popped("popup.alreadydownloaded"));
+    EXPECT_EQ(Downloads("icon") + Downloads("banner"), 2) << "nothing downloaded the second time";
+}
+
+TEST_F(ShopDownloadTest, OnePartBehindTheServiceDownloadsBoth) {
+    ASSERT_TRUE(Install(1));
+    Upload(true, true, id);
+    ASSERT_TRUE(Download(CHANNELTYPE::BANNER));
+    ASSERT_EQ(BundleOf(banner), 2);
+    ASSERT_EQ(BundleOf(icon), 1);
+    EXPECT_TRUE(Install(2));
+    EXPECT_EQ(Downloads("icon"), 2);
+    EXPECT_EQ(Downloads("banner"), 3);
+    EXPECT_EQ(BundleOf(icon), 2);
+}
+
+TEST_F(ShopDownloadTest, AnOldIconAndAMissingBannerGetOnlyTheBanner) {
+    ASSERT_TRUE(Download(CHANNELTYPE::ICON));
+    Upload(true, true, id);
+    EXPECT_TRUE(Install(2));
+    EXPECT_EQ(Downloads("icon"), 1);
+    EXPECT_EQ(Downloads("banner"), 1);
+    EXPECT_EQ(BundleOf(icon), 1) << "the icon stays old";
+    EXPECT_EQ(BundleOf(banner), 2);
+}
+
+TEST_F(ShopDownloadTest, ACurrentPreviewIsMovedInWithoutADownload) {
+    ASSERT_TRUE(Download(CHANNELTYPE::ICON, true));
+    ASSERT_TRUE(Download(CHANNELTYPE::BANNER, true));
+    for (const char* name : {"icon_", "banner_"})
+        ASSERT_TRUE(ChannelController::GetOrLoadChannelAnimation(name + id + ".zip", false, true));
+    log.Clear();
+    EXPECT_TRUE(Install(1));
+    EXPECT_TRUE(log.Contains("Retrieving icon from temp files!"));
+    EXPECT_TRUE(log.Contains("Retrieving banner from temp files!"));
+    EXPECT_TRUE(fs::exists(icon) && fs::exists(banner));
+    EXPECT_EQ(Downloads("icon") + Downloads("banner"), 2) << "only the previews were downloaded";
+}
+
+TEST_F(ShopDownloadTest, ABannerOnlyAnimationSucceedsWithItsBanner) {
+    id = Upload(false, true);
+    banner = SaveManager::SAVE_FOLDER_ANIMATIONS_BANNERS / ("banner_" + id + ".zip");
+    log.Clear();
+    EXPECT_TRUE(Install(1, false, true));
+    EXPECT_TRUE(fs::exists(banner));
+    EXPECT_TRUE(Popped("popup.downloadedanim"));
+}
+
+TEST_F(ShopDownloadTest, AReplacedPackageReloadsOnItsChannels) {
+    ASSERT_TRUE(Install(1));
+    const quilby::ChannelAnimation* cached =
+        ChannelController::GetOrLoadChannelAnimation(icon.filename().string(), true, false);
+    ASSERT_TRUE(cached);
+    Upload(true, true, id);
+    ASSERT_TRUE(Download(CHANNELTYPE::ICON));
+    const quilby::ChannelAnimation* fresh =
+        ChannelController::GetLoadedChannelAnimation(icon.filename().string());
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->onlineInfo ? fresh->onlineInfo->bundle : -1, 2);
+}
+
+TEST_F(ShopDownloadTest, ABodyThatIsNoPackageOrAnIdThatIsNoFileNameLeavesTheInstalledOne) {
+    ASSERT_TRUE(Install(1));
+    const std::string before = testsupport::ZipFiles::ReadBytes(icon);
+    std::ofstream(serviceDir / "data" / "animations" / id / "icon.zip", std::ios::binary | std::ios::trunc)
+        << "not a package";
+    EXPECT_FALSE(Download(CHANNELTYPE::ICON));
+    EXPECT_EQ(testsupport::ZipFiles::ReadBytes(icon), before);
+    EXPECT_FALSE(fs::exists(icon.string() + ".download"));
+
+    const int requests = RequestCount("GET /animations/download/" + id + "/icon");
+    for (const char* hostile : {"../../escape", "a/b", ".."}) {
+        id = hostile;
+        EXPECT_FALSE(Download(CHANNELTYPE::ICON)) << hostile;
+        EXPECT_FALSE(Install(1)) << hostile;
+    }
+    id = fs::path(icon).stem().string().substr(5);
+    EXPECT_EQ(RequestCount("GET /animations/download/" + id + "/icon"), requests);
+}
+
+// Three uploads waiting for review, decided by a moderator: their author has three messages.
+TEST_F(ShopTest, ThreeMessagesAreGreetedThenShownAndDeletedOneByOne) {
+    const Account author = MakeAccount("Whiskers");
+    const Account moderator = MakeAccount("Judge");
+    SetRank("Judge", "MOD");
+    UseAccount(author);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3; ++i) ids.push_back(Upload(true, false));
+    UseAccount(moderator);
+    for (const std::string& animation : ids)
+        ASSERT_TRUE(Await(WebRequestController::SendReviewAnimation(true, animation)).Succeeded());
+    UseAccount(author);
+
+    log.Clear();
+    OpenShopToMain();
+    EXPECT_TRUE(log.Contains("Showing popup! popup.welcomemessages"));
+    EXPECT_EQ(ShopController::PendingMessageCount(), 3u);
+    for (int shown = 1; shown <= 3; ++shown) {
+        TapOk();
+        Settle();
+        EXPECT_EQ(ShopController::PendingMessageCount(), static_cast<std::size_t>(3 - shown));
+        EXPECT_EQ(RequestCount("DELETE /messages/delete/", true), shown);
+        EXPECT_TRUE(PopupController::IsPopupOpen());
+    }
+    const WebReply left = Await(WebRequestController::SendGetMessages());
+    EXPECT_EQ(left.body, "[]") << "each was deleted as it showed";
+    TapOk();
+    StepSeconds(1);
+    EXPECT_FALSE(PopupController::IsPopupOpen());
 }
 
 }  // namespace
