@@ -231,16 +231,16 @@ std::vector<ShopView*> ShopController::GetActiveViews() const {
 void ShopController::BindButtons() {
     BindButton("backButton", [] { ClickedBack(); });
     BindButton("confirmButton", [] { ClickedConfirm(); });
-    BindButton("shopMainView/BrowseButton", [] { ClickedBrowseAnimations(); });
-    BindButton("shopMainView/UploadButton", [] { ClickedUploadAnimations(); });
-    BindButton("shopMainView/UpdatesButton", [] { ClickedUpdateView(); });
-    BindButton("shopUserAuthView/RegisterButton", [] { ClickedRegister(); });
-    BindButton("shopUserAuthView/LoginButton", [] { ClickedLogin(); });
+    BindButton("shopMainView/Buttons/BrowseButton", [] { ClickedBrowseAnimations(); });
+    BindButton("shopMainView/Buttons/UploadButton", [] { ClickedUploadAnimations(); });
+    BindButton("shopMainView/Buttons/UpdatesButton", [] { ClickedUpdateView(); });
+    BindButton("shopUserAuthView/Buttons/RegisterButton", [] { ClickedRegister(); });
+    BindButton("shopUserAuthView/Buttons/LoginButton", [] { ClickedLogin(); });
     BindButton("shopRegisterView/SendButton", [] { ClickedSend(); });
     BindButton("shopLoginView/SendButton", [] { ClickedSend(); });
     BindButton("shopEmailCodeView/SendButton", [] { ClickedSend(); });
-    BindButton("shopAnimationUploadView/NewUploadButton", [] { ClickedUploadMenu(); });
-    BindButton("shopAnimationUploadView/MyAnimationsButton", [] { ClickedUpdateButton(); });
+    BindButton("shopAnimationUploadView/Buttons/NewUploadButton", [] { ClickedUploadMenu(); });
+    BindButton("shopAnimationUploadView/Buttons/MyAnimationsButton", [] { ClickedUpdateButton(); });
     BindButton("reviewMenuButton", [] { ClickedReviewMenu(); });
     BindButton("ratingsReviewMenuButton", [] { ClickedRatingsReviewMenu(); });
 }

@@ -155,7 +155,11 @@ protected:
         return std::regex_search(mail, match, std::regex("code is ([0-9]{6})")) ? match[1].str() : "";
     }
     void Register(const std::string& name, const std::string& email = {}) {
-        ShopController::ClickedRegister();
+        StepSeconds(0.5);  // a closing popup takes the taps until it has slid out
+        TapNode(View("UserAuthView/Buttons/RegisterButton"));
+        Step(2);
+        ASSERT_TRUE(Shows("RegisterView")) << "the register button opens its form";
+        Step();
         Type("RegisterView/Content/Register/Username", name);
         Type("RegisterView/Content/Register/Email", email.empty() ? name + "@example.org" : email);
         Send();
@@ -264,7 +268,7 @@ TEST_F(ShopTest, TheFormsCheckWhatIsTypedBeforeSendingIt) {
         Send();
         EXPECT_TRUE(Popped(c.popup)) << c.name << " " << c.email;
         EXPECT_TRUE(Shows("RegisterView"));
-        PopupController::DestroyCurrentPopup();
+        PopupController::ClosePopup();
     }
     // 320 characters pass the length rule: what the service answers is its own.
     log.Clear();
@@ -272,7 +276,7 @@ TEST_F(ShopTest, TheFormsCheckWhatIsTypedBeforeSendingIt) {
     Type("RegisterView/Content/Register/Email", local320 + "@example.org");
     Send();
     EXPECT_FALSE(Popped("popup.invalidemail"));
-    PopupController::DestroyCurrentPopup();
+    PopupController::ClosePopup();
 
     log.Clear();
     ShopController::ClickedBack();
@@ -284,7 +288,7 @@ TEST_F(ShopTest, TheFormsCheckWhatIsTypedBeforeSendingIt) {
     Type("EmailCodeView/Content/EmailCode/Code", "12a456");
     Send();
     EXPECT_TRUE(Popped("popup.invalidcode"));
-    PopupController::DestroyCurrentPopup();
+    PopupController::ClosePopup();
     log.Clear();
     Type("EmailCodeView/Content/EmailCode/Code", "-123456");
     Send();
@@ -293,7 +297,8 @@ TEST_F(ShopTest, TheFormsCheckWhatIsTypedBeforeSendingIt) {
 
 TEST_F(ShopTest, ARegisteredCodeStoresTheTokenAndGreetsTheUser) {
     OpenShopToMain();
-    ShopController::ClickedUploadAnimations();
+    TapNode(View("MainView/Buttons/UploadButton"));
+    Step();
     Settle();
     EXPECT_TRUE(Popped("popup.accountneeded"));
     TapOk();
