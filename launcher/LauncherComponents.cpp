@@ -33,6 +33,7 @@
 #include "launcher/WarningController.h"
 #include "settings/LongClickButton.h"
 #include "settings/SettingsController.h"
+#include "shop/ShopController.h"
 #include "shop/WebRequestController.h"
 
 namespace quilby {
@@ -69,6 +70,7 @@ void RegisterLauncherComponents() {
     ComponentRegistry::Register<SettingsController>();
     ComponentRegistry::Register<EditorController>();
     ComponentRegistry::Register<LongClickButton>();
+    ComponentRegistry::Register<ShopController>();
     ComponentRegistry::Register<WebRequestController>();
     ComponentRegistry::Register<ColorPickerController>();
     ComponentRegistry::Register<FocusController>();

@@ -27,6 +27,7 @@
 #include "settings/AnimationFileActions.h"
 #include "settings/PreferenceMenu.h"
 #include "settings/PreferencesList.h"
+#include "shop/ShopController.h"
 
 namespace quilby {
 namespace {
@@ -98,6 +99,7 @@ void SettingsController::RemapReferences(const engine::CloneMap& map) {
 void SettingsController::BindButtons() {
     BindButton(generalButtons_.Get(), "AnimationsButton", [] { OnClickedAnimations(); });
     BindButton(generalButtons_.Get(), "PreferencesButton", [] { OnSelectedSettings(); });
+    BindButton(generalButtons_.Get(), "ShopButton", [] { ShopController::OpenShop(); });
     BindButton(generalButtons_.Get(), "HelpButton", [] { OpenHelp(); });
     BindButton(animationButtons_.Get(), "EditorButton", [] { OnSelectedEditor(); });
     BindButton(channelTypeSelection_.Get(), "IconButton", [] { OnSelectedIcon(); });
@@ -436,11 +438,12 @@ void SettingsController::ClearActiveList() {
     SetShown(self->actionButtons_.Get(), false);
 }
 
-// The editor and the shop take their screens back once they exist; here the animations stop and the
-// home grid goes.
-void SettingsController::ClearOtherMenus(SETTINGSMENU) {
+// The editor takes its screen back once it exists; here the animations stop, the home grid goes and the
+// shop closes, unless the menu picks an animation for the shop's upload.
+void SettingsController::ClearOtherMenus(SETTINGSMENU targetMenu) {
     AnimationController::FreezeGlobalTimer();
     SetShown(AppController::_instance ? AppController::_instance->MainView() : nullptr, false);
+    if (targetMenu != CHANNEL_SELECTION_UPLOAD && ShopController::_instance) ShopController::ClearShop();
 }
 
 void SettingsController::PreviewOnHold(engine::Node& entry, const std::string& fileName) {

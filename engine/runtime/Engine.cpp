@@ -9,6 +9,7 @@
 #include "engine/assets/Layouts.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -204,9 +205,9 @@ void Engine::PlayScript() {
         if (held.kind == InputScript::Event::Kind::Key) Input::InjectKey(held.key, false);
     }
     heldForNextFrame_.clear();
-    if (!script_) return;
+    if (!script_ || ScriptIsWaiting()) return;
     using Kind = InputScript::Event::Kind;
-    for (const auto& event : script_->TakeDue(Time::time())) {
+    for (const auto& event : script_->TakeDue(Time::time() - scriptPausedSeconds_)) {
         glm::vec2 at = Screen::FromDesignTopLeft(event.position);
         MouseButton button = event.rightButton ? MouseButton::Right : MouseButton::Left;
         switch (event.kind) {
@@ -248,8 +249,33 @@ void Engine::PlayScript() {
             case Kind::Quit:
                 quit_ = true;
                 break;
+            case Kind::Wait:
+                scriptWaitPath_ = event.text;
+                scriptWaitStart_ = Time::time();
+                break;
         }
     }
+}
+
+// While a wait lasts the script's clock stands; the run fails once it has waited too long.
+bool Engine::ScriptIsWaiting() {
+    if (scriptWaitPath_.empty()) return false;
+    const Node* node = scene_ ? scene_->Root()->Find(scriptWaitPath_) : nullptr;
+    const double waited = Time::time() - scriptWaitStart_;
+    if (node && node->ActiveInHierarchy()) {
+        scriptPausedSeconds_ += waited;
+        scriptWaitPath_.clear();
+        return false;
+    }
+    if (waited > InputScript::kWaitLimitSeconds) {
+        Log::Error("The input script waited " +
+                   std::to_string(static_cast<int>(InputScript::kWaitLimitSeconds)) + " s for " +
+                   scriptWaitPath_ + " to be active; the run fails");
+        scriptWaitPath_.clear();
+        script_.reset();
+        Quit(1);
+    }
+    return true;
 }
 
 // A frame that shows what the last one showed is not drawn or presented again. One that is saved or

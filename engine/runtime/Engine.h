@@ -62,6 +62,7 @@ public:
     void OnFrameDrawn(std::function<void()> callback);
     // Draws the scene into the renderer's output, without saving or presenting it, changed or not.
     void DrawScene();
+    bool ScriptIsWaiting();
 
 private:
     bool StartPlatform();
@@ -91,6 +92,10 @@ private:
     RenderList drawList_;
     std::unique_ptr<Scene> scene_;
     std::optional<InputScript> script_;
+    // A script's wait: the node it waits for, since when, and how long its clock has stood so far.
+    std::string scriptWaitPath_;
+    double scriptWaitStart_ = 0;
+    double scriptPausedSeconds_ = 0;
     std::vector<InputScript::Event> heldForNextFrame_;
     std::vector<std::filesystem::path> screenshots_;
     std::filesystem::path finalScreenshot_;

@@ -65,8 +65,11 @@ InputScript::Event ParseLine(const std::string& text, const std::string& name, i
         std::string key = Rest(in);
         event.key = SDL_GetKeyFromName(key.c_str());
         if (event.key == SDLK_UNKNOWN) Fail(name, line, "unknown key " + key);
-    } else if (verb == "text" || verb == "screenshot" || verb == "pick") {
-        event.kind = verb == "text" ? Kind::Text : verb == "screenshot" ? Kind::Screenshot : Kind::Pick;
+    } else if (verb == "text" || verb == "screenshot" || verb == "pick" || verb == "wait") {
+        event.kind = verb == "text"         ? Kind::Text
+                     : verb == "screenshot" ? Kind::Screenshot
+                     : verb == "pick"       ? Kind::Pick
+                                            : Kind::Wait;
         event.text = Rest(in);
         if (event.text.empty()) Fail(name, line, verb + " needs an argument");
         return event;
@@ -106,7 +109,10 @@ InputScript InputScript::Load(const std::filesystem::path& path) {
 std::vector<InputScript::Event> InputScript::TakeDue(double time) {
     std::vector<Event> due;
     // The same tolerance as routine waits: a stepped clock's sums fall a hair short.
-    while (next_ < events_.size() && events_[next_].time <= time + 1e-6) due.push_back(events_[next_++]);
+    while (next_ < events_.size() && events_[next_].time <= time + 1e-6) {
+        due.push_back(events_[next_++]);
+        if (due.back().kind == Event::Kind::Wait) break;
+    }
     return due;
 }
 

@@ -14,13 +14,15 @@ namespace engine {
 // A timed list of pointer, touch and key events, one per line:
 //   T tap X Y | T down X Y [left|right] | T up X Y [left|right] | T move X Y
 //   T touch ID down|move|up X Y | T key NAME | T text STRING | T screenshot FILE | T pick PATH|- | T quit
+//   T wait PATH
 // Times are seconds of the engine clock; positions are design units from the top-left; '#' starts a comment.
 // A pick queues PATH (from the working folder when relative) as the answer of the next file picker or
-// dialog, and "-" a cancel.
+// dialog, and "-" a cancel. A wait stops the script's own clock until the node at PATH (from the scene's
+// root) is active; the engine gives up after kWaitLimitSeconds of its clock.
 class InputScript {
 public:
     struct Event {
-        enum class Kind { Tap, Down, Up, Move, Touch, Key, Text, Screenshot, Pick, Quit };
+        enum class Kind { Tap, Down, Up, Move, Touch, Key, Text, Screenshot, Pick, Quit, Wait };
         double time = 0;
         Kind kind = Kind::Move;
         glm::vec2 position{0};
@@ -44,7 +46,9 @@ public:
     const std::vector<Event>& Events() const { return events_; }
     double EndTime() const { return events_.empty() ? 0 : events_.back().time; }
 
-    // The events due by the given time that have not been handed out yet.
+    static constexpr double kWaitLimitSeconds = 60;
+
+    // The events due by the given time that have not been handed out yet, up to and with the first wait.
     std::vector<Event> TakeDue(double time);
     bool Finished() const { return next_ >= events_.size(); }
 

@@ -70,3 +70,51 @@ TEST(InputScriptTest, ALineThatDoesNotParseNamesItsNumber) {
 }
 
 }  // namespace
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/runtime/Engine.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+TEST(InputScriptTest, AWaitIsHandedOutLastOfItsBatch) {
+    auto script = InputScript::Parse("0.5 tap 1 2\n1.0 wait Main/Shop/Views\n1.0 key Escape\n");
+    const auto due = script.TakeDue(2.0);
+    ASSERT_EQ(due.size(), 2u);
+    EXPECT_EQ(due[1].kind, Kind::Wait);
+    EXPECT_EQ(due[1].text, "Main/Shop/Views");
+    EXPECT_EQ(script.TakeDue(2.0).size(), 1u) << "what follows the wait comes at the next asking";
+}
+
+class InputScriptWaitTest : public testsupport::EngineFixture {
+protected:
+    InputScriptWaitTest() {
+        target = engine::Node::Create("Target", engine::Node::Create("Main", Scene().Root()));
+        target->SetActive(false);
+    }
+    engine::Node* target = nullptr;
+    engine::LogCapture log;
+};
+
+TEST_F(InputScriptWaitTest, TheScriptClockStandsUntilTheNodeIsActive) {
+    Engine().SetInputScript(InputScript::Parse("0.1 wait Main/Target\n0.5 quit\n"));
+    StepSeconds(3);
+    EXPECT_FALSE(Engine().QuitRequested());
+    target->SetActive(true);
+    StepSeconds(0.3);
+    EXPECT_FALSE(Engine().QuitRequested()) << "the later event keeps its distance from the wait";
+    StepSeconds(0.2);
+    EXPECT_TRUE(Engine().QuitRequested());
+}
+
+TEST_F(InputScriptWaitTest, AWaitPastAMinuteFailsTheRun) {
+    Engine().SetInputScript(InputScript::Parse("0 wait Main/Target\n100 quit\n"));
+    StepSeconds(59);
+    EXPECT_FALSE(Engine().QuitRequested());
+    StepSeconds(2);
+    EXPECT_TRUE(Engine().QuitRequested());
+    EXPECT_TRUE(log.Contains("The input script waited 60 s for Main/Target to be active; the run fails"));
+}
+
+}  // namespace
