@@ -8,7 +8,6 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
-#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
