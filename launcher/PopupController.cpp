@@ -94,7 +94,11 @@ void PopupController::CloseBlocker() {
 }
 
 void PopupController::DestroyCurrentPopup() {
-    if (PopupController* controller = Instance("DestroyCurrentPopup")) controller->DestroyPopup();
+    PopupController* controller = Instance("DestroyCurrentPopup");
+    if (!controller) return;
+    controller->DestroyPopup();
+    // The layer goes with it, or it would go on taking the taps meant for what is below.
+    if (controller->popupView_) controller->popupView_->SetActive(false);
 }
 
 Node* PopupController::Show(const std::string& id, PopupOptions options) {

@@ -346,6 +346,14 @@ TEST_F(PopupBlockerTest, BlockerTakesAllInputUntilClosed) {
     EXPECT_EQ(clicks_, 2);
 }
 
+TEST_F(PopupBlockerTest, DestroyingThePopupLetsTapsThroughAtOnce) {
+    SettledPopup(PopupController::ShowPopup("popup.modal"));
+    PopupController::DestroyCurrentPopup();
+    Step();
+    TapNode("Below/Underneath");
+    EXPECT_EQ(clicks_, 1);
+}
+
 TEST_F(PopupBlockerTest, PopupTakesAllInputWhileUp) {
     SettledPopup(PopupController::ShowPopup("popup.modal"));
     TapNode("Below/Underneath");
