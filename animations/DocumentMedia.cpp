@@ -15,6 +15,7 @@
 #include "engine/core/WorkerPool.h"
 #include "engine/media/AudioClip.h"
 #include "engine/runtime/Engine.h"
+#include "launcher/AudioController.h"
 
 namespace quilby {
 namespace {
@@ -48,7 +49,7 @@ struct DocumentMedia::Decode {
         if (i < layers.size()) {
             results[i] = LayerMedia::Decode(sources[i]);
         } else {
-            audio = engine::AudioClip::Load(audioPath);
+            audio = AudioController::DecodeSound(audioPath);
         }
     }
 };
@@ -181,6 +182,7 @@ void DocumentMedia::PinThisFrame() {
 std::size_t DocumentMedia::DecodedBytes() const {
     std::size_t bytes = 0;
     for (const auto& layer : owner_.images) bytes += layer->DecodedBytes();
+    if (audioTried_ && owner_.audioClip) bytes += owner_.audioClip->Bytes();
     return bytes;
 }
 
