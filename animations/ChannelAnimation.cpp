@@ -110,6 +110,7 @@ void ChannelAnimation::Update() {
 }
 
 void ChannelAnimation::Stop() {
+    media_->ForgetOwedSound();
     for (auto& image : images) image->Destroy();
     if (background) background->Destroy();
 }
@@ -123,6 +124,7 @@ void ChannelAnimation::Resume() {
 }
 
 void ChannelAnimation::PlayAudio() const {
+    if (!audioClip && !audioPath.empty()) media_->OweSound();
     AudioController::PlayMainAudio(audioClip, shouldLoopAudio);
 }
 

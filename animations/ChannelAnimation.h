@@ -63,7 +63,7 @@ public:
     void Stop();
     void Pause();
     void Resume();
-    // The sound as the main audio, looping when the document asks.
+    // The sound as the main audio, looping when the document asks; a sound still decoding plays once in.
     void PlayAudio() const;
     // A banner's sound decoded from path (copied into the package when saved), or none.
     void SetAudio(std::shared_ptr<engine::AudioClip> clip, const std::string& path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "animations/AnimationController.h"
@@ -162,8 +163,16 @@ void DocumentMedia::Install(Decode& decode) {
     if (!decode.audioPath.empty() && decode.audioPath == owner_.audioPath && !owner_.audioClip) {
         owner_.audioClip = std::move(decode.audio);
         audioTried_ = true;
+        PlayOwedSound();
     }
     engine::TextureCache::Add(*this);
+}
+
+void DocumentMedia::PlayOwedSound() {
+    const bool owed = std::exchange(soundOwed_, false);
+    if (owed && owner_.audioClip && AnimationController::CurrentChannelAnimation() == &owner_ &&
+        !AnimationController::IsPaused())
+        owner_.PlayAudio();
 }
 
 void DocumentMedia::Touch() {
