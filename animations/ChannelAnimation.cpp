@@ -13,7 +13,6 @@
 #include "channels/Channel.h"
 #include "channels/SaveManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/MainThread.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/Texture.h"
 #include "launcher/AudioController.h"
@@ -111,6 +110,7 @@ void ChannelAnimation::Update() {
 }
 
 void ChannelAnimation::Stop() {
+    media_->ForgetOwedSound();
     for (auto& image : images) image->Destroy();
     if (background) background->Destroy();
 }
@@ -124,6 +124,7 @@ void ChannelAnimation::Resume() {
 }
 
 void ChannelAnimation::PlayAudio() const {
+    if (!audioClip && !audioPath.empty()) media_->OweSound();
     AudioController::PlayMainAudio(audioClip, shouldLoopAudio);
 }
 
@@ -152,17 +153,9 @@ std::optional<std::filesystem::path> ChannelAnimation::FindAudioName(const std::
     return std::nullopt;
 }
 
-// The clip is decoded through the audio loader on the main thread; a document dropped meanwhile is
-// left alone.
-void ChannelAnimation::LoadAudio(const std::filesystem::path& extracted) {
-    const auto found = FindAudioName(extracted);
-    if (!found) return;
-    audioPath = found->string();
-    engine::MainThread::Post([document = engine::Ref<ChannelAnimation>(this), path = audioPath] {
-        AudioController::LoadAudio(path, [document](const AudioController::Clip& clip) {
-            if (ChannelAnimation* animation = document.Get()) animation->audioClip = clip;
-        });
-    });
+// The clip itself is decoded with the rest of the document's media, when the document is first needed.
+void ChannelAnimation::FindAudio(const std::filesystem::path& extracted) {
+    if (const auto found = FindAudioName(extracted)) audioPath = found->string();
 }
 
 bool ChannelAnimation::SaveImages(const std::filesystem::path& folder) const {

@@ -63,7 +63,7 @@ public:
     void Stop();
     void Pause();
     void Resume();
-    // The sound as the main audio, looping when the document asks.
+    // The sound as the main audio, looping when the document asks; a sound still decoding plays once in.
     void PlayAudio() const;
     // A banner's sound decoded from path (copied into the package when saved), or none.
     void SetAudio(std::shared_ptr<engine::AudioClip> clip, const std::string& path);
@@ -77,8 +77,7 @@ public:
     bool FinishedLoading() const;
 
     // The media of a package unpacked into extracted: every layer's picture, GIF or video (pictures are
-    // decoded on the calling thread, which may be the loading worker), and the sound, decoded on the
-    // main thread.
+    // decoded on the calling thread, which may be the loading worker); the sound is not loaded here.
     void SetupImages(const std::filesystem::path& extracted);
     // The media of a package unpacked into extracted, checked but left to decode when the document is
     // first needed (see DocumentMedia); the sound is not loaded here.
@@ -89,7 +88,8 @@ public:
     // Decodes what the layers still miss on the calling thread.
     void DecodeMediaNow();
     DocumentMedia& Media() { return *media_; }
-    void LoadAudio(const std::filesystem::path& extracted);
+    // The package's sound file, left to decode with the media.
+    void FindAudio(const std::filesystem::path& extracted);
     // The first of audio.wav, audio.bin, audio.mp3 and audio.ogg in the folder.
     static std::optional<std::filesystem::path> FindAudioName(const std::filesystem::path& extracted);
     // Writes every layer's media, and the sound as "audio" with its own extension, into a package's work

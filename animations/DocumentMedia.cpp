@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "animations/AnimationController.h"
@@ -15,6 +16,7 @@
 #include "engine/core/WorkerPool.h"
 #include "engine/media/AudioClip.h"
 #include "engine/runtime/Engine.h"
+#include "launcher/AudioController.h"
 
 namespace quilby {
 namespace {
@@ -48,7 +50,7 @@ struct DocumentMedia::Decode {
         if (i < layers.size()) {
             results[i] = LayerMedia::Decode(sources[i]);
         } else {
-            audio = engine::AudioClip::Load(audioPath);
+            audio = AudioController::DecodeSound(audioPath);
         }
     }
 };
@@ -161,8 +163,16 @@ void DocumentMedia::Install(Decode& decode) {
     if (!decode.audioPath.empty() && decode.audioPath == owner_.audioPath && !owner_.audioClip) {
         owner_.audioClip = std::move(decode.audio);
         audioTried_ = true;
+        PlayOwedSound();
     }
     engine::TextureCache::Add(*this);
+}
+
+void DocumentMedia::PlayOwedSound() {
+    const bool owed = std::exchange(soundOwed_, false);
+    if (owed && owner_.audioClip && AnimationController::CurrentChannelAnimation() == &owner_ &&
+        !AnimationController::IsPaused())
+        owner_.PlayAudio();
 }
 
 void DocumentMedia::Touch() {
@@ -181,6 +191,7 @@ void DocumentMedia::PinThisFrame() {
 std::size_t DocumentMedia::DecodedBytes() const {
     std::size_t bytes = 0;
     for (const auto& layer : owner_.images) bytes += layer->DecodedBytes();
+    if (audioTried_ && owner_.audioClip) bytes += owner_.audioClip->Bytes();
     return bytes;
 }
 

@@ -38,6 +38,10 @@ public:
     void Touch();
     // Stays decoded through this frame whatever the budget (the icons of the page on screen).
     void PinThisFrame();
+    // The sound was asked to play before it was decoded: it plays once it is in, while the document is
+    // still the one playing. Stopping the document forgets it.
+    void OweSound() { soundOwed_ = true; }
+    void ForgetOwedSound() { soundOwed_ = false; }
 
     std::size_t DecodedBytes() const override;
     bool Pinned() const override;
@@ -57,11 +61,13 @@ private:
     void Install(Decode& decode);
 
     bool NeedsAudio() const;
+    void PlayOwedSound();
 
     ChannelAnimation& owner_;
     std::shared_ptr<Decode> decoding_;
     // The sound of audioPath was decoded with the media (set, or found not decodable).
     bool audioTried_ = false;
+    bool soundOwed_ = false;
     std::int64_t pinnedFrame_ = -1;
 };
 

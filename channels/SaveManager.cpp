@@ -520,7 +520,7 @@ SaveManager::UnpackedAnimation SaveManager::UnpackChannelAnimation(const fs::pat
         engine::MainThread::Post([] { PopupController::ShowPopup(kLoadFailedPopup); });
         return {nullptr, PackageProblem::BrokenDocument};
     }
-    animation->LoadAudio(folder);
+    animation->FindAudio(folder);
     ReadOnlineInfo(*animation, folder);
     return {std::move(animation), PackageProblem::None};
 }

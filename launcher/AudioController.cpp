@@ -280,15 +280,20 @@ void AudioController::LoadAudio(std::string path, ClipAction action) {
 
 // The file is read and decoded on a worker so that a long sound does not hold up the frame.
 engine::Routine AudioController::LoadAudioRoutine(std::string path, ClipAction action) {
-    const std::string address = LocalAddressOf(path);
-    engine::Task<Clip> decoding = engine::Worker::Run(DecodeJob{address, FormatOf(path)});
+    engine::Task<Clip> decoding = engine::Worker::Run([path] { return DecodeSound(path); });
     Clip clip = co_await decoding;
+    if (clip && action) action(clip);
+}
+
+AudioController::Clip AudioController::DecodeSound(const std::string& path) {
+    const std::string address = LocalAddressOf(path);
+    Clip clip = DecodeJob{address, FormatOf(path)}();
     if (!clip) {
         engine::Log::Error("Failed to load audio at " + address);
-        co_return;
+        return nullptr;
     }
     clip->SetName(StaticUtils::SanitizeString(FileNameOf(path)));
-    if (action) action(clip);
+    return clip;
 }
 
 }  // namespace quilby

@@ -55,6 +55,8 @@ public:
     // hands the clip, named after the file, to action. A file that cannot be read or decoded is logged
     // and action is not called.
     static void LoadAudio(std::string path, ClipAction action);
+    // The same decode on the calling thread (any thread): the named clip, or null, logged.
+    static Clip DecodeSound(const std::string& path);
 
     float DefaultBackgroundVolume() const { return defaultBackgroundVolume_; }
 

@@ -1,7 +1,7 @@
 #include "engine/core/FileContents.h"
 
+#include <array>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace engine {
@@ -12,7 +12,15 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     if (std::filesystem::is_directory(path, error)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read in blocks: a character at a time costs more than the reading itself. The size is a hint
+    // only, since the file may change while it is read.
+    std::string bytes;
+    if (const auto size = std::filesystem::file_size(path, error); !error) bytes.reserve(size);
+    std::array<char, 64 * 1024> block;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) return std::nullopt;
     return bytes;
 }

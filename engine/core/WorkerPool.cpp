@@ -39,9 +39,13 @@ int WorkerPool::ThreadCount() {
 }
 
 void WorkerPool::Submit(std::function<void()> job) {
+    Enqueue(std::move(job), nullptr);
+}
+
+void WorkerPool::Enqueue(std::function<void()> job, std::function<void()> retired) {
     std::lock_guard lock(mutex_);
     if (threads_.empty()) StartThreads();
-    queue_.push_back(std::move(job));
+    queue_.push_back({std::move(job), std::move(retired)});
     ++unfinished_;
     wake_.notify_one();
 }
@@ -69,17 +73,19 @@ void WorkerPool::ThreadLoop() {
 
 bool WorkerPool::RunOne(std::unique_lock<std::mutex>& lock) {
     if (queue_.empty()) return false;
-    std::function<void()> job = std::move(queue_.front());
+    Queued queued = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    RunCaught(job);
-    job = nullptr;
+    RunCaught(queued.job);
+    queued.job = nullptr;
     lock.lock();
     if (--unfinished_ == 0) idle_.notify_all();
+    if (queued.retired) queued.retired();
     return true;
 }
 
-// Each job of the batch counts down the batch's own counter, so the caller waits for these jobs alone.
+// Each job of the batch counts down the batch's own counter once it no longer counts as pending, so the
+// caller waits for these jobs alone and finds them gone from Pending().
 struct WorkerPool::Batch {
     std::mutex mutex;
     std::condition_variable done;
@@ -91,8 +97,7 @@ void WorkerPool::RunAll(std::vector<std::function<void()>> jobs) {
     auto batch = std::make_shared<Batch>();
     batch->left = jobs.size();
     for (auto& job : jobs) {
-        Submit([batch, job = std::move(job)] {
-            RunCaught(job);
+        Enqueue(std::move(job), [batch] {
             std::lock_guard lock(batch->mutex);
             if (--batch->left == 0) batch->done.notify_all();
         });

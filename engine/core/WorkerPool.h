@@ -37,6 +37,12 @@ public:
 
 private:
     struct Batch;
+    // A job, and what runs (lock held) once it no longer counts as pending.
+    struct Queued {
+        std::function<void()> job;
+        std::function<void()> retired;
+    };
+    void Enqueue(std::function<void()> job, std::function<void()> retired);
     void StartThreads();
     void ThreadLoop();
     // Takes the next job when there is one; false otherwise.
@@ -45,7 +51,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<std::function<void()>> queue_;
+    std::deque<Queued> queue_;
     std::vector<std::thread> threads_;
     int unfinished_ = 0;
     bool stopping_ = false;

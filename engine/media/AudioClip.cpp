@@ -96,6 +96,10 @@ std::shared_ptr<AudioClip> AudioClip::DecodeNamed(std::string_view bytes, Format
         new AudioClip(std::move(chunk), bytesPerSecond, bytesPerFrame, std::move(name)));
 }
 
+std::size_t AudioClip::Bytes() const {
+    return chunk_->alen;
+}
+
 AudioClip::ChunkPtr AudioClip::ChunkFrom(float seconds) const {
     const int framesPerSecond = bytesPerSecond_ / bytesPerFrame_;
     const auto frames = static_cast<Uint32>(std::max(0.0f, seconds) * static_cast<float>(framesPerSecond));

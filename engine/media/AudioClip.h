@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ public:
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
 
+    // Bytes of decoded samples held.
+    std::size_t Bytes() const;
     // The whole sound as the mixer plays it.
     Mix_Chunk* Chunk() const { return chunk_.get(); }
     // The sound from seconds onwards, sharing this clip's samples: it must not outlive the clip.

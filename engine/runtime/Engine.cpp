@@ -347,12 +347,15 @@ int Engine::Run() {
 
 // A fixed-step run repeats exactly: while a worker runs (loading the channels), or what it posted has
 // yet to run, frames go on but its clock holds still, so what the worker does takes none of the run's
-// time however fast the machine is, and its results land at the same engine time in every run. A worker
-// that never ends lets the clock go after a while.
+// time however fast the machine is, and its results land at the same engine time in every run. A routine
+// awaiting a result resumes the frame after the result is posted, so the clock holds one frame more. A
+// worker that never ends lets the clock go after a while.
 void Engine::HoldClockForWorkers() {
     constexpr Uint64 kLongestHoldMs = 30000;
     const bool working = settings_.fixedStep > 0 && (Worker::Running() > 0 || MainThread::HasPending());
-    if (!working) {
+    const bool settling = workedLastFrame_;
+    workedLastFrame_ = working;
+    if (!working && !settling) {
         holdingSince_ = 0;
         holdClock_ = false;
         return;

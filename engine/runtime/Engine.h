@@ -84,6 +84,8 @@ private:
     // A fixed-step run's clock stands still while workers run, since holdingSince_ (SDL ticks; 0: not).
     bool holdClock_ = false;
     std::uint64_t holdingSince_ = 0;
+    // Workers ran, or their posts waited, when the last frame began.
+    bool workedLastFrame_ = false;
     bool quit_ = false;
     int exitCode_ = 0;
     std::filesystem::path dataDir_;

@@ -10,8 +10,10 @@
 #include "animations/AnimatedImage.h"
 #include "animations/ChannelAnimation.h"
 #include "channels/Channel.h"
+#include "engine/media/AudioClip.h"
 #include "engine/media/Texture.h"
 #include "engine/media/TextureCache.h"
+#include "support/MediaWav.h"
 #include "support/PlaybackStage.h"
 
 namespace {
@@ -82,6 +84,35 @@ TEST_F(DocumentMediaTest, PastTheBudgetOnlyWhatIsNotPinnedLetsGo) {
     engine::TextureCache::SetBudget(engine::TextureCache::kDefaultBudgetBytes);
     for (int frame = 0; frame < 5; ++frame) Step();
     EXPECT_TRUE(next.FinishedLoading());
+}
+
+// A loaded banner's sound is decoded with its pictures when the banner is first needed, not with the
+// package, and lets go with them past the budget; its file stays for saving.
+TEST_F(DocumentMediaTest, ABannersSoundDecodesWhenTheBannerIsNeededAndLetsGoWithItsMedia) {
+    const fs::path folder = dataDir / "banner";
+    fs::create_directories(folder);
+    std::ofstream(folder / "audio.wav", std::ios::binary) << testsupport::MediaWav::Tone(22050, 1, 22050);
+    ChannelAnimation& banner = MakeDocument(CHANNELTYPE::BANNER);
+    banner.FixUpAfterReading();
+    banner.FindAudio(folder);
+    for (int frame = 0; frame < 5; ++frame) Step();
+    EXPECT_EQ(banner.audioPath, (folder / "audio.wav").string());
+    EXPECT_FALSE(banner.audioClip) << "nothing asked for the banner yet";
+
+    bool decoded = banner.RequestMedia();
+    for (int frame = 0; frame < 5 && !decoded; ++frame) {
+        Step();
+        decoded = banner.RequestMedia();
+    }
+    ASSERT_TRUE(decoded);
+    ASSERT_TRUE(banner.audioClip);
+    EXPECT_EQ(banner.audioClip->Name(), "audio.wav");
+    EXPECT_EQ(banner.Media().DecodedBytes(), banner.audioClip->Bytes()) << "the budget counts the sound";
+
+    engine::TextureCache::SetBudget(1);
+    EXPECT_FALSE(banner.audioClip);
+    EXPECT_EQ(banner.audioPath, (folder / "audio.wav").string());
+    engine::TextureCache::SetBudget(engine::TextureCache::kDefaultBudgetBytes);
 }
 
 }  // namespace

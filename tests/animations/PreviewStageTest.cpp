@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +206,38 @@ TEST_F(PreviewStageTest, TwoQuickShowsShowOnlyTheSecondWhichStartsAtZeroOnceItsS
     EXPECT_FALSE(Shown(firstLayer));
     EXPECT_EQ(StageY(stage), 0);
     EXPECT_EQ(PreviewController::CurrentAnimation(), &second);
+}
+
+// A sound asked to play before it is decoded (a channel changed to at once) plays once it is in, but not
+// for a document stopped meanwhile.
+TEST_F(PreviewStageTest, ASoundAskedForBeforeItIsDecodedPlaysOnceItIsInWhileItsDocumentPlays) {
+    auto bannerWithSound = [this](const std::string& name) -> ChannelAnimation& {
+        const std::filesystem::path folder = dataDir.Path() / name;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "audio.wav", std::ios::binary) << testsupport::MediaWav::Tone(22050, 1, 22050);
+        ChannelAnimation& banner = MakeDocument(CHANNELTYPE::BANNER);
+        banner.FindAudio(folder);
+        return banner;
+    };
+    ChannelAnimation& playing = bannerWithSound("playing");
+    ChannelAnimation& left = bannerWithSound("left");
+    engine::AudioSource* sound = Source("MainAudio");
+
+    AnimationController::ChangeCurrentAnimation(&playing);
+    AnimationController::RestartChannelAnimation(true);
+    EXPECT_FALSE(sound->IsPlaying()) << "nothing to play yet";
+    for (int frame = 0; frame < 5 && !playing.audioClip; ++frame) Step();
+    ASSERT_TRUE(playing.audioClip);
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_EQ(sound->Clip(), playing.audioClip);
+
+    AnimationController::ChangeCurrentAnimation(&left);
+    AnimationController::RestartChannelAnimation(true);
+    left.RequestMedia();
+    AnimationController::ChangeCurrentAnimation(nullptr);
+    for (int frame = 0; frame < 5 && !left.audioClip; ++frame) Step();
+    ASSERT_TRUE(left.audioClip);
+    EXPECT_FALSE(sound->IsPlaying()) << "its document stopped before the sound was in";
 }
 
 TEST_F(PreviewStageTest, ABannersSoundPlaysOnTheStageAndStopsWhenItHides) {
