@@ -4,10 +4,8 @@
 #include <sched.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -36,9 +34,6 @@ TEST(WorkerPoolTest, RunAllDoesEveryJobAlsoFromInsideThePool) {
     pool.RunAll(std::move(coordinators));
     EXPECT_EQ(outer.load(), engine::WorkerPool::kMaxThreads + 2);
     EXPECT_EQ(inner.load(), 25 * (engine::WorkerPool::kMaxThreads + 2));
-    // The thread that ran a batch's last job gives its count back just after the batch is done.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (pool.Pending() != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     EXPECT_EQ(pool.Pending(), 0);
 }
 
