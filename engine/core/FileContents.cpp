@@ -16,7 +16,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     // only, since the file may change while it is read.
     std::string bytes;
     if (const auto size = std::filesystem::file_size(path, error); !error) bytes.reserve(size);
-    std::array<char, 64 * 1024> block;
+    std::array<char, std::size_t{64} * 1024> block;
     while (in) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));

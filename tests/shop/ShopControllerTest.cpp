@@ -213,7 +213,7 @@ protected:
     std::string Upload(bool icon, bool banner, const std::string& updateId = {}) {
         std::string problem;
         const std::string thumbnail =
-            engine::PngCodec::Encode(3, 2, std::vector<std::uint8_t>(3 * 2 * 4, 200), problem);
+            engine::PngCodec::Encode(3, 2, std::vector<std::uint8_t>(std::size_t{3} * 2 * 4, 200), problem);
         quilby::UploadRequest upload{.name = "Cat", .description = "A cat", .updateId = updateId};
         if (icon) {
             upload.iconPath =
