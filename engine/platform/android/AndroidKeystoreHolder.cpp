@@ -78,12 +78,13 @@ jobject AndroidKeystoreHolder::WrappingKey(JNIEnv* env, bool create) {
             env->ExceptionCheck() ? nullptr : env->NewObjectArray(1, stringClass, Str(env, "NoPadding"));
         CallObject(env, builder, "setEncryptionPaddings",
                    "([Ljava/lang/String;)Landroid/security/keystore/KeyGenParameterSpec$Builder;", paddings);
-        jobject spec = CallObject(env, builder, "build", "()Landroid/security/keystore/KeyGenParameterSpec;");
+        jobject parameters =
+            CallObject(env, builder, "build", "()Landroid/security/keystore/KeyGenParameterSpec;");
         jobject generator =
             CallStaticObject(env, Class(env, "javax/crypto/KeyGenerator"), "getInstance",
                              "(Ljava/lang/String;Ljava/lang/String;)Ljavax/crypto/KeyGenerator;",
                              Str(env, "AES"), Str(env, kProvider));
-        CallVoid(env, generator, "init", "(Ljava/security/spec/AlgorithmParameterSpec;)V", spec);
+        CallVoid(env, generator, "init", "(Ljava/security/spec/AlgorithmParameterSpec;)V", parameters);
         return CallObject(env, generator, "generateKey", "()Ljavax/crypto/SecretKey;");
     }
     return CallObject(env, keystore, "getKey", "(Ljava/lang/String;[C)Ljava/security/Key;", Str(env, alias_),

@@ -7,7 +7,7 @@
 namespace engine {
 namespace {
 
-// The string escapes of the Desktop Entry Specification; an unknown escape keeps its backslash, so that
+// The string escapes of freedesktop desktop entries; an unknown escape keeps its backslash, so that
 // the Exec line's own quoting rules still see it.
 std::string Unescape(std::string_view value) {
     std::string out;

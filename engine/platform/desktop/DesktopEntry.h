@@ -39,8 +39,8 @@ struct DesktopEntry {
     static std::optional<DesktopEntry> Read(const std::filesystem::path& file, std::string& error);
     static std::optional<DesktopEntry> Parse(std::string_view text, std::string& error);
 
-    // The name for a locale ("es", "pt_BR", "sr_RS@latin"), matched as the Desktop Entry Specification
-    // says: lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang, then the plain Name.
+    // The name for a locale ("es", "pt_BR", "sr_RS@latin"), matched as the freedesktop desktop entry rules
+    // give: lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang, then the plain Name.
     const std::string& LocalisedName(std::string_view locale) const;
     bool HasCategory(std::string_view category) const;
 

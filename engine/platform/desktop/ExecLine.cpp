@@ -5,7 +5,7 @@
 namespace engine {
 namespace {
 
-// Characters that the Desktop Entry Specification allows only inside a quoted argument.
+// Characters that freedesktop desktop entries allow only inside a quoted argument.
 constexpr std::string_view kReserved = "\t\n'\\><~|&;$*?#()`";
 // Characters that must be escaped inside a quoted argument.
 constexpr std::string_view kEscapedInQuotes = "\"`$\\";

@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// A desktop entry's Exec line made into the program's arguments, as the Desktop Entry Specification
-// says: split at unquoted spaces, double-quoted arguments with \" \` \$ \\ escapes, and the field codes
+// A desktop entry's Exec line made into the program's arguments, as the freedesktop desktop entry rules
+// give: split at unquoted spaces, double-quoted arguments with \" \` \$ \\ escapes, and the field codes
 // of a start with no files (%f %F %u %U and the deprecated codes are removed, %i gives "--icon" and the
 // icon, %c the name, %k the entry's file, %% a percent sign). The arguments go to the program as they
 // are, never through a shell, so a line written for one (unquoted reserved characters, an unknown

@@ -12,7 +12,7 @@ namespace {
 constexpr std::uintmax_t kMaxIndexBytes = 1 << 20;
 constexpr int kMaxInheritDepth = 8;
 constexpr const char* kPixmaps = "/usr/share/pixmaps";
-// The kinds of file an icon is drawn from, in the order the specification prefers them.
+// The kinds of file an icon is drawn from, in the order icon themes prefer them.
 constexpr std::string_view kExtensions[] = {".png", ".svg"};
 
 int Number(std::string_view text, int fallback) {

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-// Finds icon files by name as the freedesktop Icon Theme Specification says: in the theme given, the
+// Finds icon files by name as the freedesktop icon theme rules give: in the theme given, the
 // themes it inherits, then "hicolor", then /usr/share/pixmaps; within a theme the PNG or SVG file whose
 // folder's size is nearest the size asked for. Icon folders are $HOME/.icons, then "icons" under
 // $XDG_DATA_HOME and every folder of $XDG_DATA_DIRS. Each folder's file names are listed once, when first

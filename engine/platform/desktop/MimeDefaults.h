@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// The user's default applications from the mimeapps.list files, read as the freedesktop MIME
-// Applications Associations specification says, without xdg-utils: the desktop-specific and plain
+// The user's default applications from the mimeapps.list files, read by the freedesktop rules for
+// default applications, without xdg-utils: the desktop-specific and plain
 // files of $XDG_CONFIG_HOME, $XDG_CONFIG_DIRS, then the applications/ folders of $XDG_DATA_HOME and
 // $XDG_DATA_DIRS, each file's "[Default Applications]" group.
 class MimeDefaults {

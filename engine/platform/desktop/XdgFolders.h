@@ -6,10 +6,10 @@
 
 namespace engine {
 
-// The folders and desktop names of the XDG Base Directory and Desktop Entry specifications, read from
-// the environment each time they are asked for (tests point them at fixtures), with the specifications'
-// defaults where a variable is unset or empty. Relative paths in the variables are ignored, as the base
-// directory specification asks.
+// The folders and desktop names of the freedesktop base folder and desktop entry rules, read from
+// the environment each time they are asked for (tests point them at fixtures), with their
+// defaults where a variable is unset or empty. Relative paths in the variables are ignored, as those rules
+// ask.
 class XdgFolders {
 public:
     static std::filesystem::path DataHome();

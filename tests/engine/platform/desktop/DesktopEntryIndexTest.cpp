@@ -118,7 +118,7 @@ TEST(DesktopEntryIndexTest, AChangedApplicationsFolderAsksForANewRead) {
     EXPECT_TRUE(index.ChangedSinceRead()) << "another list of folders";
 }
 
-TEST(DesktopEntryTest, NamesFollowTheLocaleAsTheSpecificationMatchesIt) {
+TEST(DesktopEntryTest, NamesFollowTheLocaleMatchedFromTheMostExactForm) {
     std::string error;
     auto entry = engine::DesktopEntry::Parse(
         "# comment\n[Desktop Entry]\nName=Files\nName[es]=Archivos\nName[pt]=Arquivos\nName[pt_BR]=Arquivos "
