@@ -95,6 +95,12 @@ ShopController::ShopController(const ShopController& other)
       uninstalledHoverColor(other.uninstalledHoverColor),
       uninstalledClickColor(other.uninstalledClickColor),
       uninstalledSelectedColor(other.uninstalledSelectedColor),
+      reviewBadColor(other.reviewBadColor),
+      reviewGoodColor(other.reviewGoodColor),
+      starClickedColor(other.starClickedColor),
+      starUnclickedColor(other.starUnclickedColor),
+      notFoundThumbnail(other.notFoundThumbnail),
+      warningThumbnail(other.warningThumbnail),
       debugUsername(other.debugUsername),
       debugId(other.debugId),
       debugAuth(other.debugAuth),
@@ -129,6 +135,12 @@ void ShopController::ReadProperties(const engine::PropertyReader& reader) {
     uninstalledHoverColor = reader.Color("uninstalledHoverColor", uninstalledHoverColor);
     uninstalledClickColor = reader.Color("uninstalledClickColor", uninstalledClickColor);
     uninstalledSelectedColor = reader.Color("uninstalledSelectedColor", uninstalledSelectedColor);
+    reviewBadColor = reader.Color("reviewBadColor", reviewBadColor);
+    reviewGoodColor = reader.Color("reviewGoodColor", reviewGoodColor);
+    starClickedColor = reader.Color("starClickedColor", starClickedColor);
+    starUnclickedColor = reader.Color("starUnclickedColor", starUnclickedColor);
+    if (reader.Has("notFoundThumbnail")) notFoundThumbnail = reader.TextureAsset("notFoundThumbnail");
+    if (reader.Has("warningThumbnail")) warningThumbnail = reader.TextureAsset("warningThumbnail");
     debugUsername = reader.String("debugUsername", debugUsername);
     debugId = reader.String("debugId", debugId);
     debugAuth = reader.String("debugAuth", debugAuth);
@@ -189,12 +201,10 @@ void ShopController::GenerateViews() {
         std::make_unique<ShopView>(node(10), showing(&ShopController::browseCategoriesView), nullptr);
     browseAnimationView =
         std::make_unique<ShopView>(node(11), showing(&ShopController::browseQueryView), nullptr);
-    animationReviewView =
-        std::make_unique<ShopView>(node(12), showing(&ShopController::browseQueryView), nullptr);
+    animationReviewView = std::make_unique<ReviewShopView>(node(12));
     updateView = std::make_unique<ShopView>(node(13), showing(&ShopController::mainView), nullptr);
-    ratingsView =
-        std::make_unique<ShopView>(node(14), showing(&ShopController::browseAnimationView), nullptr);
-    addRatingsView = std::make_unique<ShopView>(node(15), showing(&ShopController::ratingsView), nullptr);
+    ratingsView = std::make_unique<RatingShopView>(node(14));
+    addRatingsView = std::make_unique<AddRatingShopView>(node(15));
     for (std::size_t i = 0; i < viewNodes_.size(); ++i) {
         if (!viewNodes_[i])
             engine::Log::Error(std::string("The shop has no screen \"") + kViewProperties[i] + "\"");
@@ -243,6 +253,18 @@ void ShopController::BindButtons() {
     BindButton("shopAnimationUploadView/Buttons/MyAnimationsButton", [] { ClickedUpdateButton(); });
     BindButton("reviewMenuButton", [] { ClickedReviewMenu(); });
     BindButton("ratingsReviewMenuButton", [] { ClickedRatingsReviewMenu(); });
+    BindButton("shopRatingsView/Content/Scroll View/Viewport/Content/AddReviewButton",
+               [] { ClickedAddReview(); });
+    BindButton("shopRatingsView/Content/Scroll View/Viewport/Content/EditReviewButton",
+               [] { ClickedAddReview(); });
+    BindButton("shopRatingsView/Pages/LeftArrow", [] { ClickedLeftArrow(); });
+    BindButton("shopRatingsView/Pages/RightArrow", [] { ClickedRightArrow(); });
+    BindButton("shopAddRatingsView/Buttons/SendReviewButton", [] { ClickedSendReview(); });
+    BindButton("shopAddRatingsView/Buttons/DeleteReviewButton", [] { ClickedDeleteReview(); });
+    BindButton("shopAnimationReviewView/Content/Scroll View/Viewport/Content/ApproveButton",
+               [] { ClickedApproveButton(); });
+    BindButton("shopAnimationReviewView/Content/Scroll View/Viewport/Content/RejectButton",
+               [] { ClickedRejectButton(); });
 }
 
 // A path starts with the property that names its node: a view's, or one of the shop's own buttons.
@@ -740,11 +762,39 @@ void ShopController::ClickedReviewMenu() {
 }
 
 void ShopController::ClickedRatingsReviewMenu() {
-    if (_instance && !IsHandlingRequest()) ShowView(_instance->ratingsView);
+    if (_instance && !IsHandlingRequest()) (void)_instance->ratingsView->Show("", true, 1);
 }
 
 void ShopController::ClickedUpdateView() {
     if (_instance && !IsHandlingRequest()) ShowView(_instance->updateView);
+}
+
+void ShopController::ClickedLeftArrow() {
+    if (_instance && _instance->ratingsView->IsActive()) _instance->ratingsView->ClickedLeftArrow();
+}
+
+void ShopController::ClickedRightArrow() {
+    if (_instance && _instance->ratingsView->IsActive()) _instance->ratingsView->ClickedRightArrow();
+}
+
+void ShopController::ClickedAddReview() {
+    if (_instance && !IsHandlingRequest()) (void)_instance->ratingsView->ClickedRating();
+}
+
+void ShopController::ClickedSendReview() {
+    if (_instance) (void)_instance->addRatingsView->ClickedSendReview();
+}
+
+void ShopController::ClickedDeleteReview() {
+    if (_instance) _instance->addRatingsView->ClickedDeleteReview();
+}
+
+void ShopController::ClickedApproveButton() {
+    if (_instance) _instance->animationReviewView->ClickedApprove();
+}
+
+void ShopController::ClickedRejectButton() {
+    if (_instance) _instance->animationReviewView->ClickedReject();
 }
 
 }  // namespace quilby

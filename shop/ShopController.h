@@ -18,6 +18,9 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Task.h"
+#include "shop/AddRatingShopView.h"
+#include "shop/RatingShopView.h"
+#include "shop/ReviewShopView.h"
 #include "shop/ShopView.h"
 #include "shop/WebReply.h"
 
@@ -25,6 +28,7 @@ namespace engine {
 class Button;
 class Node;
 class RectTransform;
+class Texture;
 }  // namespace engine
 
 namespace quilby {
@@ -132,16 +136,32 @@ public:
     static void ClickedReviewMenu();
     static void ClickedRatingsReviewMenu();
     static void ClickedUpdateView();
+    // The page arrows: the ratings list's while it shows.
+    static void ClickedLeftArrow();
+    static void ClickedRightArrow();
+    static void ClickedAddReview();
+    static void ClickedSendReview();
+    static void ClickedDeleteReview();
+    static void ClickedApproveButton();
+    static void ClickedRejectButton();
 
     std::unique_ptr<ShopView> loadingView, mainView, userAuthView, registerView, loginView, emailCodeView,
         animationUploadView, animationNewUploadView, browseCategoriesView, browseFiltersView, browseQueryView,
-        browseAnimationView, animationReviewView, updateView, ratingsView, addRatingsView;
+        browseAnimationView, updateView;
+    std::unique_ptr<ReviewShopView> animationReviewView;
+    std::unique_ptr<RatingShopView> ratingsView;
+    std::unique_ptr<AddRatingShopView> addRatingsView;
 
     // The list rows' colours, installed and not.
     glm::vec4 installedColor{0.18f, 0.36f, 0.27f, 1}, installedHoverColor{0.22f, 0.43f, 0.32f, 1},
         installedClickColor{0.14f, 0.29f, 0.21f, 1}, installedSelectedColor{0.2f, 0.4f, 0.3f, 1};
     glm::vec4 uninstalledColor{0.11f, 0.14f, 0.19f, 1}, uninstalledHoverColor{0.15f, 0.18f, 0.25f, 1},
         uninstalledClickColor{0.09f, 0.11f, 0.15f, 1}, uninstalledSelectedColor{0.13f, 0.16f, 0.22f, 1};
+    // A review row's tint runs from bad (no star) to good (five); the editor's stars, chosen and not.
+    glm::vec4 reviewBadColor{0.55f, 0.23f, 0.23f, 1}, reviewGoodColor{0.18f, 0.48f, 0.33f, 1};
+    glm::vec4 starClickedColor{0.94f, 0.76f, 0.25f, 1}, starUnclickedColor{0.25f, 0.29f, 0.37f, 1};
+    // The package inspection's pictures: an expected file without a picture, and a file no layer uses.
+    std::shared_ptr<engine::Texture> notFoundThumbnail, warningThumbnail;
 
     // The development identity: configuration only, off unless the scene sets it.
     std::string debugUsername, debugId, debugAuth;

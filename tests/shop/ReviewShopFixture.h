@@ -1,0 +1,186 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Prefs.h"
+#include "engine/platform/KeyFileHolder.h"
+#include "engine/platform/KeyStore.h"
+#include "launcher/PopupController.h"
+#include "server/ServiceFixture.h"
+#include "shop/AuthToken.h"
+#include "shop/ShopController.h"
+#include "shop/WebRequestController.h"
+#include "support/GridHomeScreen.h"
+#include "support/ServiceProcess.h"
+#include "support/TempDir.h"
+
+namespace reviewtest {
+
+namespace fs = std::filesystem;
+using quilby::PopupController;
+using quilby::ShopController;
+
+// The launcher's whole scene with the shop open, its client aimed at the real reference service, which
+// the tests seed through its HTTP interface; the shop speaks for whichever account Use() names.
+class ReviewShopTest : public testsupport::GridHomeScreen {
+protected:
+    static constexpr const char* kViews = "Main/GameCanvas/ShopMenu/Views/";
+
+    ReviewShopTest() : GridHomeScreen(540, 960), service(serviceDir / "data"), http(service.Client()) {
+        std::vector<std::unique_ptr<engine::KeyHolder>> holders;
+        holders.push_back(std::make_unique<engine::KeyFileHolder>(keys / "auth-token.key"));
+        quilby::AuthToken::UseKeyStore(std::make_unique<engine::KeyStore>(std::move(holders)));
+        StartHome();
+        PopupController::DestroyCurrentPopup();
+        quilby::WebRequestController& client = *quilby::WebRequestController::_instance;
+        client.host = "http://127.0.0.1:" + std::to_string(service.Port());
+        client.connectTimeoutSeconds = 2;
+        client.timeoutSeconds = 5;
+        client.packageTimeoutSeconds = 5;
+        ShopController::OpenShop();
+        StepUntil([this] { return Shows("MainView"); });
+        PopupController::DestroyCurrentPopup();
+    }
+    // The client goes first: the service's stop would wait for the connections it keeps open.
+    ~ReviewShopTest() override {
+        if (quilby::WebRequestController::_instance) engine::Destroy(quilby::WebRequestController::_instance);
+        Step();
+        quilby::AuthToken::UseKeyStore(nullptr);
+    }
+
+    // The service answers in real time: each frame waits a moment.
+    void StepUntil(const std::function<bool()>& done, double limitSeconds = 15) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "still waiting after " << limitSeconds << " s";
+                return;
+            }
+            StepSeconds(0.05);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Until the shop's requests are over and the popup they bring has slid in.
+    void Settle() {
+        Step();
+        StepUntil([] { return !ShopController::IsHandlingRequest(); });
+        StepSeconds(0.5);
+    }
+
+    engine::Node* View(const std::string& path) { return Scene().Root()->Find(kViews + path); }
+    bool Shows(const std::string& path) {
+        engine::Node* node = View(path);
+        return node && node->ActiveInHierarchy();
+    }
+    bool Popped(const std::string& id) const { return log.Contains("Showing popup! " + id); }
+    engine::Node* PopupButton(const char* name) {
+        engine::Node* popup = PopupController::_instance->CurrentPopup();
+        EXPECT_TRUE(popup) << "no popup to answer";
+        return popup ? popup->Find(std::string("Middle/Elements/") + name) : nullptr;
+    }
+    // Answers the popup shown, then lets what the answer starts run.
+    void Answer(const char* button) {
+        StepSeconds(0.5);
+        if (engine::Node* node = PopupButton(button)) TapNode(node);
+        Settle();
+    }
+    void TapOk() { Answer("Button_OK"); }
+    void TapYes() { Answer("ButtonsYesNo/Button_Yes"); }
+
+    // An account the service knows, seeded through its HTTP interface, with a rank when asked.
+    servicetest::Session Account(const std::string& name, const char* rank = nullptr) {
+        const auto before = Mails();
+        const auto created = http.Post(
+            "/users/create", nlohmann::json{{"username", name}, {"email", name + "@example.org"}}.dump(),
+            "application/json");
+        EXPECT_EQ(servicetest::Status(created), 200);
+        servicetest::Session session{name, servicetest::Body(created).value("userId", ""), ""};
+        const auto auth =
+            http.Post(("/users/auth/" + session.userId).c_str(),
+                      nlohmann::json{{"emailCode", NewCode(before)}}.dump(), "application/json");
+        EXPECT_EQ(servicetest::Status(auth), 200);
+        session.token = servicetest::Body(auth).value("auth", "");
+        if (rank) SetRank(name, rank);
+        return session;
+    }
+    void SetRank(const std::string& name, const std::string& rank) const {
+        const std::string command = std::string(QUILBY_SERVICE_BINARY) + " --data-dir " +
+                                    (serviceDir / "data").string() + " set-rank " + name + " " + rank +
+                                    " > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    // The shop speaks for this account from now on, as after a log-in.
+    static void Use(const servicetest::Session& session) {
+        engine::Prefs::SetString(ShopController::kUserNameKey, session.name);
+        engine::Prefs::SetString(ShopController::kUserIdKey, session.userId);
+        ASSERT_TRUE(quilby::AuthToken::Store(session.token));
+    }
+    // An upload of the packages given (either may be empty); its animation id.
+    std::string Upload(const servicetest::Session& author, const std::string& icon,
+                       const std::string& banner) {
+        httplib::MultipartFormDataItems form = {{"Name", "Cat", "", ""}, {"Description", "A cat", "", ""}};
+        if (!icon.empty()) {
+            form.push_back({"IconFile", icon, "icon_cat.zip", "application/zip"});
+            form.push_back({"IconThumbnail", servicetest::kPng, "icon_cat.png", "image/png"});
+        }
+        if (!banner.empty()) {
+            form.push_back({"BannerFile", banner, "banner_cat.zip", "application/zip"});
+            form.push_back({"BannerThumbnail", servicetest::kPng, "banner_cat.png", "image/png"});
+        }
+        const auto result = http.Post("/animations/create", author.Headers(), form);
+        EXPECT_EQ(servicetest::Status(result), 200) << (result ? result->body : "");
+        return servicetest::Body(result).value("animationId", "");
+    }
+    int RequestCount(const std::string& line) const {
+        std::ifstream in(serviceDir / "data" / "requests.log");
+        int count = 0;
+        for (std::string each; std::getline(in, each);) count += each == line;
+        return count;
+    }
+    // With QUILBY_SHOP_SHOTS set to a folder, the screen as it is now is saved there as shop-NAME.png.
+    void Shot(const std::string& name) {
+        if (const char* folder = std::getenv("QUILBY_SHOP_SHOTS")) {
+            Engine().ScreenshotAfterDraw(fs::path(folder) / ("shop-" + name + ".png"));
+            Step();
+        }
+    }
+
+    testsupport::TempDir serviceDir;
+    testsupport::TempDir keys;
+    testsupport::ServiceProcess service;
+    httplib::Client http;
+    engine::LogCapture log;
+
+private:
+    std::set<fs::path> Mails() const {
+        std::set<fs::path> mails;
+        const fs::path outbox = serviceDir / "data" / "outbox";
+        if (!fs::exists(outbox)) return mails;
+        for (const auto& entry : fs::directory_iterator(outbox)) mails.insert(entry.path());
+        return mails;
+    }
+    std::string NewCode(const std::set<fs::path>& before) const {
+        for (const auto& mail : Mails()) {
+            if (before.contains(mail)) continue;
+            std::ifstream in(mail);
+            std::ostringstream text;
+            text << in.rdbuf();
+            std::smatch match;
+            const std::string message = text.str();
+            if (std::regex_search(message, match, std::regex("code is ([0-9]{6})"))) return match[1];
+        }
+        return "";
+    }
+};
+
+}  // namespace reviewtest
