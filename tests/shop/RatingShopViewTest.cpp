@@ -80,12 +80,14 @@ protected:
 };
 
 TEST_F(RatingShopViewTest, AReviewRowShowsItsReviewerStarsAndTextTintedByItsStars) {
-    const Session bob = Account("Bob");
-    Review(bob, 4, "Purrfect loop");
+    Review(Account("Ann"), 1, "It never stops blinking, and the cat looks sad.");
+    Review(Account("Bob"), 4, "Purrfect loop");
+    Review(Account("Cy"), 5, "Best icon in the shop");
     Use(author);
     OpenRatings();
-    ASSERT_EQ(Rows().size(), 1u);
-    engine::Node* row = Rows()[0];
+    ASSERT_EQ(Rows().size(), 3u);
+    Shot("ratings");
+    engine::Node* row = RowBy("Bob");
     EXPECT_EQ(TextOf(row, "Title/Username/Title"), "Bob");
     EXPECT_EQ(TextOf(row, "Title/Stars/Title"), "4");
     EXPECT_EQ(TextOf(row, "Review/Title"), "Purrfect loop");
@@ -101,7 +103,6 @@ TEST_F(RatingShopViewTest, AReviewRowShowsItsReviewerStarsAndTextTintedByItsStar
     TapNode(row);
     StepSeconds(0.5);
     EXPECT_TRUE(Popped("Bob:\n\nPurrfect loop")) << "a tap reads the review in full";
-    Shot("ratings");
 }
 
 TEST_F(RatingShopViewTest, TheOwnReviewButtonShowsOnPageOneOnlyAndTheArrowsPage) {

@@ -30,10 +30,19 @@ namespace fs = std::filesystem;
 constexpr const char* kList = "AnimationReviewView/Content/Scroll View/Viewport/Content";
 constexpr glm::vec3 kLayerPosition{50, -60, 0};
 
+// An opaque picture, orange on its left half and blue on its right.
 std::string Png(int width, int height) {
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool left = x < width / 2;
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(left ? 240 : 79),
+                                     static_cast<std::uint8_t>(left ? 163 : 140),
+                                     static_cast<std::uint8_t>(left ? 94 : 255), 255});
+        }
+    }
     std::string problem;
-    return engine::PngCodec::Encode(
-        width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 180), problem);
+    return engine::PngCodec::Encode(width, height, rgba, problem);
 }
 
 // A package of one picture layer, moved and fading in, with whatever other files it is given.
@@ -162,31 +171,44 @@ TEST_F(ReviewShopViewTest, EveryFileIsListedByNameAndWhatNoLayerUsesStandsOutInR
 
 TEST_F(ReviewShopViewTest, AClickShowsALayerAloneResetAtMostOfTheWidthAndAHoldAsItPlays) {
     Inspect(id);
-    engine::Node* picture = Row("picture.png");
-    ScrollTo(picture);
-    TapNode(picture->Find("Image"));
-    StepSeconds(1);
-    ASSERT_TRUE(PreviewController::IsOpen());
-    const quilby::AnimatedImage& plain = StageLayer();
-    EXPECT_NEAR(plain.initialLocalScale.x * 40, 0.85f * engine::Screen::kDesignWidth, 0.01f);
-    EXPECT_EQ(plain.initialLocalScale.y, plain.initialLocalScale.x);
-    EXPECT_EQ(plain.initialLocalScale.z, 0);
-    EXPECT_EQ(plain.initialLocalPosition, glm::vec3(0));
-    EXPECT_TRUE(plain.animationList.empty()) << "reset: no effects";
-    EXPECT_EQ(PreviewController::CurrentAnimation()->type, CHANNELTYPE::ICON);
-    Shot("inspection-layer");
+    struct Case {
+        const char* file;
+        int width;
+        CHANNELTYPE kind;
+    };
+    for (const Case& c :
+         {Case{"picture.png", 40, CHANNELTYPE::ICON}, Case{"wide.png", 200, CHANNELTYPE::BANNER}}) {
+        engine::Node* picture = Row(c.file);
+        ScrollTo(picture);
+        TapNode(picture->Find("Image"));
+        StepSeconds(1);
+        ASSERT_TRUE(PreviewController::IsOpen()) << c.file;
+        EXPECT_EQ(PreviewController::CurrentAnimation()->type, c.kind) << c.file;
+        const quilby::AnimatedImage& plain = StageLayer();
+        EXPECT_NEAR(plain.initialLocalScale.x * static_cast<float>(c.width),
+                    0.85f * engine::Screen::kDesignWidth, 0.01f)
+            << c.file;
+        EXPECT_EQ(plain.initialLocalScale.y, plain.initialLocalScale.x) << c.file;
+        EXPECT_EQ(plain.initialLocalScale.z, 0) << c.file;
+        EXPECT_EQ(plain.initialLocalPosition, glm::vec3(0)) << c.file;
+        EXPECT_TRUE(plain.animationList.empty()) << c.file << " is reset: no effects";
+        if (c.kind == CHANNELTYPE::BANNER) Shot("inspection-layer");
 
-    TapNode(
-        "Main/GameCanvas/PreviewStage/MainDecoy/GlobalOverlay/Overlay/EditorTools/ToolBar/HideStageButton");
-    StepSeconds(1);
-    ASSERT_FALSE(PreviewController::IsOpen()) << "the stage's back hides it";
-    HoldNode(picture->Find("Image"), 0.8);
-    StepSeconds(1);
-    ASSERT_TRUE(PreviewController::IsOpen());
-    const quilby::AnimatedImage& playing = StageLayer();
-    EXPECT_EQ(playing.initialLocalScale, glm::vec3(1));
-    EXPECT_EQ(playing.initialLocalPosition, kLayerPosition);
-    EXPECT_EQ(playing.animationList.size(), 1u) << "with its effects";
+        TapNode(
+            "Main/GameCanvas/PreviewStage/MainDecoy/GlobalOverlay/Overlay/EditorTools/ToolBar/"
+            "HideStageButton");
+        StepSeconds(1);
+        ASSERT_FALSE(PreviewController::IsOpen()) << "the stage's back hides it";
+        HoldNode(picture->Find("Image"), 0.8);
+        StepSeconds(1);
+        ASSERT_TRUE(PreviewController::IsOpen()) << c.file;
+        const quilby::AnimatedImage& playing = StageLayer();
+        EXPECT_EQ(playing.initialLocalScale, glm::vec3(1)) << c.file;
+        EXPECT_EQ(playing.initialLocalPosition, kLayerPosition) << c.file;
+        EXPECT_EQ(playing.animationList.size(), 1u) << c.file << " keeps its effects";
+        PreviewController::HideDecoy(true);
+        StepSeconds(1);
+    }
 }
 
 TEST_F(ReviewShopViewTest, InspectingAgainUnpacksAfreshAndAnIdThatIsNoFileNameIsRefused) {
