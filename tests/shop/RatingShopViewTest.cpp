@@ -7,6 +7,7 @@
 #include "server/ReviewRoutes.h"
 #include "shop/AddRatingShopView.h"
 #include "shop/RatingShopView.h"
+#include "shop/ReviewRecord.h"
 #include "shop/ReviewShopFixture.h"
 
 namespace {
@@ -22,6 +23,28 @@ constexpr const char* kList = "RatingsView/Content/Scroll View/Viewport/Content/
 // Colours as drawn: the button's white tint leaves a rounding behind.
 bool Near(glm::vec4 a, glm::vec4 b) {
     return glm::length(a - b) < 1e-3f;
+}
+
+TEST(ReviewRecordTest, ARecordNeedsATextIdAndWholeStarsAndKeepsItsStarsWithinFive) {
+    struct Case {
+        const char* json;
+        bool read;
+        int rating;
+        const char* username;
+    };
+    for (const Case& c :
+         {Case{R"({"id":"r1","username":"Bob","rating":4,"description":"ok"})", true, 4, "Bob"},
+          Case{R"({"id":"r1","rating":9})", true, 5, ""}, Case{R"({"id":"r1","rating":-2})", true, 0, ""},
+          Case{R"({"id":"r1","username":7,"rating":3})", true, 3, ""},
+          Case{R"({"id":"r1","rating":"4"})", false, 0, ""},
+          Case{R"({"id":"r1","rating":4.5})", false, 0, ""}, Case{R"({"id":5,"rating":4})", false, 0, ""},
+          Case{R"(["r1",4])", false, 0, ""}}) {
+        const auto record = quilby::ReviewRecord::Read(nlohmann::json::parse(c.json));
+        ASSERT_EQ(record.has_value(), c.read) << c.json;
+        if (!record) continue;
+        EXPECT_EQ(record->rating, c.rating) << c.json;
+        EXPECT_EQ(record->username, c.username) << c.json;
+    }
 }
 
 // An approved animation of a verified creator, its reviews written through the service's interface.
