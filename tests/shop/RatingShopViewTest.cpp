@@ -126,6 +126,9 @@ TEST_F(RatingShopViewTest, AReviewRowShowsItsReviewerStarsAndTextTintedByItsStar
     TapNode(row);
     StepSeconds(0.5);
     EXPECT_TRUE(Popped("Bob:\n\nPurrfect loop")) << "a tap reads the review in full";
+    PopupController::DestroyCurrentPopup();
+    ShopController::ClickedBack();
+    EXPECT_TRUE(Shows("BrowseAnimationView")) << "back returns to the animation page";
 }
 
 TEST_F(RatingShopViewTest, TheOwnReviewButtonShowsOnPageOneOnlyAndTheArrowsPage) {

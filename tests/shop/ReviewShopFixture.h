@@ -36,7 +36,12 @@ class ReviewShopTest : public testsupport::GridHomeScreen {
 protected:
     static constexpr const char* kViews = "Main/GameCanvas/ShopMenu/Views/";
 
-    ReviewShopTest() : GridHomeScreen(540, 960), service(serviceDir / "data"), http(service.Client()) {
+    // Drawn at a quarter of the pixels, or at half the design size when the shots are saved.
+    ReviewShopTest()
+        : GridHomeScreen(std::getenv("QUILBY_SHOP_SHOTS") ? 540 : 270,
+                         std::getenv("QUILBY_SHOP_SHOTS") ? 960 : 480),
+          service(serviceDir / "data"),
+          http(service.Client()) {
         std::vector<std::unique_ptr<engine::KeyHolder>> holders;
         holders.push_back(std::make_unique<engine::KeyFileHolder>(keys / "auth-token.key"));
         quilby::AuthToken::UseKeyStore(std::make_unique<engine::KeyStore>(std::move(holders)));

@@ -167,6 +167,8 @@ TEST_F(ReviewShopViewTest, EveryFileIsListedByNameAndWhatNoLayerUsesStandsOutInR
     EXPECT_FALSE(Row("picture.png")->Find<engine::Text>("Title")->Bold());
     ScrollTo(Row("stray.png"));
     Shot("inspection");
+    ShopController::ClickedBack();
+    EXPECT_TRUE(Shows("BrowseAnimationView")) << "back returns to the animation page";
 }
 
 TEST_F(ReviewShopViewTest, AClickShowsALayerAloneResetAtMostOfTheWidthAndAHoldAsItPlays) {
