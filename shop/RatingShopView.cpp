@@ -87,7 +87,8 @@ engine::Task<void> RatingShopView::Show(std::string id, bool reportedForm, int n
     const std::string animation = animationId;
     const int page = currentPage;
     engine::Task<UserRank> rankRequest = ShopController::SendRequest(WebRequestController::SendGetRank());
-    const bool areWeMod = static_cast<int>(co_await rankRequest) > static_cast<int>(UserRank::VERIFIED);
+    const UserRank rank = co_await rankRequest;
+    const bool areWeMod = static_cast<int>(rank) > static_cast<int>(UserRank::VERIFIED);
     RatingShopView* self = Live();
     if (!self || !self->IsCurrentLoad(load)) co_return;
     self->HideOwnReviewButtons();
@@ -101,13 +102,7 @@ engine::Task<void> RatingShopView::Show(std::string id, bool reportedForm, int n
         ShopController::SendRequest(WebRequestController::SendGetReviews(animation, page));
     const WebReply reviews = co_await pageRequest;
     self = Live();
-    if (!self || !self->IsCurrentLoad(load) || !reviews.Succeeded()) co_return;
-    const nlohmann::json answer = ExtensionMethods::GetJsonResponse(reviews);
-    const auto pages = answer.find("pages");
-    self->SetMaxPage(pages != answer.end() && pages->is_number_integer() ? pages->get<int>() : 1);
-    const auto rows = answer.find("reviews");
-    if (rows == answer.end() || !rows->is_array()) co_return;
-    for (const nlohmann::json& row : *rows) self->SpawnReview(row, areWeMod);
+    if (self && self->IsCurrentLoad(load) && reviews.Succeeded()) self->ShowPage(reviews, areWeMod);
 }
 
 engine::Task<void> RatingShopView::FindFlaggedReviews() {
@@ -129,13 +124,16 @@ engine::Task<void> RatingShopView::FindFlaggedReviews() {
                                    }});
         co_return;
     }
-    if (!flagged.Succeeded()) co_return;
-    const nlohmann::json answer = ExtensionMethods::GetJsonResponse(flagged);
+    if (flagged.Succeeded()) self->ShowPage(flagged, true);
+}
+
+void RatingShopView::ShowPage(const WebReply& reply, bool areWeMod) {
+    const nlohmann::json answer = ExtensionMethods::GetJsonResponse(reply);
     const auto pages = answer.find("pages");
-    self->SetMaxPage(pages != answer.end() && pages->is_number_integer() ? pages->get<int>() : 1);
+    SetMaxPage(pages != answer.end() && pages->is_number_integer() ? pages->get<int>() : 1);
     const auto rows = answer.find("reviews");
-    if (rows == answer.end() || !rows->is_array()) co_return;
-    for (const nlohmann::json& row : *rows) self->SpawnReview(row, true);
+    if (rows == answer.end() || !rows->is_array()) return;
+    for (const nlohmann::json& row : *rows) SpawnReview(row, areWeMod);
 }
 
 void RatingShopView::SpawnReview(const nlohmann::json& json, bool areWeMod) {

@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Task.h"
 #include "shop/ShopView.h"
+#include "shop/WebReply.h"
 
 namespace engine {
 class Node;
@@ -47,9 +48,6 @@ public:
     // The row colour of a review with this many stars: from reviewBadColor at 0 to reviewGoodColor at 5.
     static glm::vec4 TintFor(int rating);
 
-    const std::string& AnimationId() const { return animationId; }
-    bool IsReviewForm() const { return isReview; }
-
     int currentPage = 1;
 
 private:
@@ -57,6 +55,8 @@ private:
     // Stale once a later Show has begun: its answers must not mix into the newer list.
     bool IsCurrentLoad(int load) const { return load == loadNumber; }
     void ClearRows();
+    // The page count and the rows of a list answer.
+    void ShowPage(const WebReply& reply, bool areWeMod);
     void ShowOwnReviewButton(bool hasReview);
     void HideOwnReviewButtons();
     void ShowWelcomeOnce();
