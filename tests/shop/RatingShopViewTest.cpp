@@ -147,6 +147,15 @@ TEST_F(RatingShopViewTest, TheOwnReviewButtonShowsOnPageOneOnlyAndTheArrowsPage)
     TapNode(View("RatingsView/Pages/LeftArrow"));
     Settle();
     EXPECT_EQ(PageText(), "1/2") << "no page before the first";
+    // A page still loading is not mixed with another: the arrows wait while the shop is busy.
+    service.Pause();
+    (void)ShopController::_instance->ratingsView->Show(id, false, 1);
+    Step(3);
+    TapNode(View("RatingsView/Pages/RightArrow"));
+    service.Resume();
+    Settle();
+    EXPECT_EQ(RequestCount("GET /reviews/search/" + id + "/2"), 0);
+    EXPECT_EQ(Rows().size(), static_cast<std::size_t>(quilby::service::ReviewRoutes::kPageSize));
     TapNode(View("RatingsView/Pages/RightArrow"));
     Settle();
     EXPECT_EQ(PageText(), "2/2");
