@@ -85,11 +85,12 @@ void Create(ServiceContext& context, const httplib::Request& request, httplib::R
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    const int added = context.database.Execute(
-        "INSERT OR IGNORE INTO reviews (id, animation_id, user_id, rating, description, created_order)"
-        " VALUES (?, ?, ?, ?, ?, ?)",
+    // One review per user and animation: sending again changes it, keeping its id and its place.
+    context.database.Execute(
+        "INSERT INTO reviews (id, animation_id, user_id, rating, description, created_order)"
+        " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (animation_id, user_id)"
+        " DO UPDATE SET rating = excluded.rating, description = excluded.description",
         {Secrets::NewId(), animationId, identity->userId, rating, description, std::int64_t{now}});
-    if (added == 0) return Reply::Error(response, 409, "this user has reviewed the animation already");
     Reply::Json(response, nlohmann::json::object());
 }
 

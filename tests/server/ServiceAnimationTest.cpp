@@ -132,7 +132,14 @@ TEST_F(ServiceAnimationTest, ReviewsReportsAndTheirModeration) {
                                who.Headers()));
     };
     EXPECT_EQ(review(bob, 4), 200);
-    EXPECT_EQ(review(bob, 5), 409) << "one review per user and animation";
+    const auto bobsReview = [&] {
+        return Body(client_.Get(("/reviews/get/" + id + "/" + bob.userId).c_str(), bob.Headers()));
+    };
+    const std::string bobsId = bobsReview()["id"];
+    EXPECT_EQ(review(bob, 5), 200) << "sending again changes the review";
+    EXPECT_EQ(bobsReview()["rating"], 5);
+    EXPECT_EQ(bobsReview()["id"], bobsId);
+    EXPECT_EQ(review(bob, 4), 200);
     EXPECT_EQ(review(ann, 0), 400);
     EXPECT_EQ(review(ann, 6), 400);
     EXPECT_EQ(review(ann, 1), 200);

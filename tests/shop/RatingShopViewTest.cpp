@@ -296,11 +296,17 @@ TEST_F(RatingShopViewTest, TheEditorStartsAtThreeStarsThenSendsEditsAndDeletesTh
     EXPECT_EQ(chosenStars(), 5);
     EXPECT_EQ(text->GetText(), "Lovely whiskers");
     ASSERT_TRUE(Shows("AddRatingsView/Buttons/DeleteReviewButton"));
+    TapNode(View("AddRatingsView/Content/Stars/Star2"));
+    text->SetText("Whiskers only");
     log.Clear();
     TapNode(View("AddRatingsView/Buttons/SendReviewButton"));
     Settle();
-    EXPECT_TRUE(Popped("popup.cantreview")) << "the reference service keeps one review per user";
+    EXPECT_TRUE(Popped("popup.sentreview")) << "sending again changes the review";
     TapOk();
+    const auto changed = servicetest::Body(http.Get(("/reviews/get/" + id + "/" + bob.userId).c_str()));
+    EXPECT_EQ(changed.value("rating", 0), 2);
+    EXPECT_EQ(changed.value("description", ""), "Whiskers only");
+    EXPECT_EQ(changed.value("id", ""), stored.value("id", "")) << "the same review, changed";
 
     TapNode(View(std::string(kList) + "EditReviewButton"));
     Settle();
