@@ -19,6 +19,8 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Task.h"
 #include "shop/ShopView.h"
+#include "shop/UpdateShopView.h"
+#include "shop/UploadShopView.h"
 #include "shop/WebReply.h"
 
 namespace engine {
@@ -91,6 +93,8 @@ public:
     static engine::Task<void> RefreshDownloadedAnimations();
     // An addr-spec alone (no display name, no angle brackets) once trimmed, and not ending with ".".
     static bool IsValidEmail(std::string_view email);
+    // Without the blanks at either end.
+    static std::string_view Trim(std::string_view text);
 
     // The messages: fetched while the shop opens, then greeted and shown one at a time, each deleted on
     // the service as it shows.
@@ -132,10 +136,24 @@ public:
     static void ClickedReviewMenu();
     static void ClickedRatingsReviewMenu();
     static void ClickedUpdateView();
+    static void ClickedUpdateMine();
+    static void ClickedUpdateAll();
+    static void ClickedSelectIcon();
+    static void ClickedSelectBanner();
+    static void ClickedThumbnailBack();
+    static void ClickedThumbnailScreenshot();
+    static void ClickedAcceptScreenshot();
+    static void ClickedRetryScreenshot();
+
+    // The settings' upload list: the animation picked, and the kind the upload screen asked for.
+    static void OnSelectedAnimation(ChannelAnimation* channelAnimation);
+    static CHANNELTYPE GetSelectionType();
 
     std::unique_ptr<ShopView> loadingView, mainView, userAuthView, registerView, loginView, emailCodeView,
-        animationUploadView, animationNewUploadView, browseCategoriesView, browseFiltersView, browseQueryView,
-        browseAnimationView, animationReviewView, updateView, ratingsView, addRatingsView;
+        animationUploadView, browseCategoriesView, browseFiltersView, browseQueryView, browseAnimationView,
+        animationReviewView, ratingsView, addRatingsView;
+    std::unique_ptr<UploadShopView> animationNewUploadView;
+    std::unique_ptr<UpdateShopView> updateView;
 
     // The list rows' colours, installed and not.
     glm::vec4 installedColor{0.18f, 0.36f, 0.27f, 1}, installedHoverColor{0.22f, 0.43f, 0.32f, 1},
@@ -175,6 +193,9 @@ private:
     void GenerateViews();
     void BindButtons();
     void BindButton(const char* path, void (*action)());
+    // The upload's buttons on the preview stage, found under its overlay once the stage is awake.
+    void BindThumbnailButtons();
+    static void AddClick(engine::Node* node, const std::string& path, void (*action)());
     engine::Routine OpenRoutine();
     engine::Routine RestartMainMenuMusicRoutine();
     engine::Routine LoadingSoundRoutine(std::function<bool()> finished);
