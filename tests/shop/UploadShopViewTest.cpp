@@ -38,6 +38,7 @@
 #include "shop/AuthToken.h"
 #include "shop/ExtensionMethods.h"
 #include "shop/ShopController.h"
+#include "shop/UploadRequest.h"
 #include "shop/UploadShopView.h"
 #include "shop/WebRequestController.h"
 #include "support/GridHomeScreen.h"
@@ -293,6 +294,47 @@ protected:
                TextController::GetTranslation(verified ? "popup.verifiedcreator" : "popup.unverifiedcreator");
     }
 
+    // An animation of both parts on the service, or (with updateId) its next bundle; its id.
+    std::string Publish(const std::string& updateId = {}) {
+        if (!published.first)
+            published = {MakeAnimation(CHANNELTYPE::ICON, "Cloud", 7),
+                         MakeAnimation(CHANNELTYPE::BANNER, "Rain", 8)};
+        const quilby::UploadRequest upload{.name = "Cloud",
+                                           .description = "Grey",
+                                           .bannerPath = PackageOf(published.second).string(),
+                                           .bannerThumbnailPath = WriteThumbnail("rain.png"),
+                                           .iconPath = PackageOf(published.first).string(),
+                                           .iconThumbnailPath = WriteThumbnail("cloud.png"),
+                                           .updateId = updateId};
+        const WebReply reply = Await(WebRequestController::SendCreateAnimation(upload));
+        EXPECT_TRUE(reply.Succeeded()) << reply.statusCode << " " << reply.body;
+        return updateId.empty() ? quilby::ExtensionMethods::GetJsonResponse(reply).value("animationId", "")
+                                : updateId;
+    }
+    static int InstalledBundle(CHANNELTYPE type, const std::string& id) {
+        const auto info =
+            ChannelController::GetOnlineInfo(ShopController::PackageFileName(type, id, false), true, false);
+        return info ? info->bundle : -1;
+    }
+    // Waits for the popup that ends an update run.
+    std::string UpdateRunPopup() {
+        StepUntil([] { return PopupController::IsPopupOpen(); });
+        const std::string text = PopupText();
+        PopupController::DestroyCurrentPopup();
+        return text;
+    }
+    static std::string Updated(int count) {
+        std::string text = TextController::GetTranslation("popup.updatedanims");
+        return text.replace(text.find("{0}"), 3, std::to_string(count));
+    }
+    int RequestCount(const std::string& line) const {
+        std::ifstream in(serviceDir / "data" / "requests.log");
+        int count = 0;
+        for (std::string each; std::getline(in, each);) count += each == line;
+        return count;
+    }
+
+    std::pair<ChannelAnimation*, ChannelAnimation*> published{};
     testsupport::TempDir serviceDir;
     testsupport::TempDir keys;
     testsupport::TempDir files;
@@ -532,6 +574,61 @@ TEST_F(UploadShopViewTest, AnUpdateStartsFromTheServicesThumbnailsAndBackReturns
     EXPECT_EQ(Upload().Name(), "");
     ShopController::ClickedBack();
     EXPECT_TRUE(Shows("AnimationUploadView")) << "a new upload goes back to the upload menu";
+}
+
+TEST_F(UploadShopViewTest, AnUpdateRunCountsTheAnimationsItRefreshed) {
+    LogIn("Whiskers", "VERIFIED");
+    const std::string first = Publish();
+    const std::string second = Publish();
+    for (const std::string& id : {first, second})
+        ASSERT_TRUE(Await(ShopController::TryDownloadAnimation(id, 1, true, true, false)));
+    ShopController::ClickedUpdateView();
+    Step();
+    ASSERT_TRUE(Shows("UpdateView"));
+    Shot("upload-updates");
+    const std::string updateAll = std::string(kViews) + "UpdateView/Buttons/UpdateAllButton";
+
+    TapNode(updateAll);
+    EXPECT_EQ(UpdateRunPopup(), TextController::GetTranslation("popup.noupdatedanims"));
+    Publish(first);
+    Publish(second);
+    StepSeconds(0.5);
+    TapNode(updateAll);
+    EXPECT_EQ(UpdateRunPopup(), Updated(2));
+    for (const std::string& id : {first, second}) {
+        EXPECT_EQ(InstalledBundle(CHANNELTYPE::ICON, id), 2);
+        EXPECT_EQ(InstalledBundle(CHANNELTYPE::BANNER, id), 2);
+    }
+}
+
+TEST_F(UploadShopViewTest, UpdateMineLooksAtTheChannelsAndUpdateAllFetchesABannerNeverInstalled) {
+    LogIn("Whiskers", "VERIFIED");
+    const std::string iconOnly = Publish();
+    const std::string onChannel = Publish();
+    ASSERT_TRUE(Await(ShopController::DownloadAnimation(CHANNELTYPE::ICON, iconOnly, false)));
+    ASSERT_TRUE(Await(ShopController::TryDownloadAnimation(onChannel, 1, true, true, false)));
+    ChannelAnimation* icon =
+        ChannelController::GetOrLoadChannelAnimation("icon_" + onChannel + ".zip", true, false);
+    ChannelAnimation* banner =
+        ChannelController::GetOrLoadChannelAnimation("banner_" + onChannel + ".zip", true, false);
+    ASSERT_TRUE(ChannelController::CreateNewChannel(std::make_shared<quilby::AppInfo>("Mail", "Mail"), icon,
+                                                    banner, 0, 0, 0));
+    Publish(onChannel);
+    ShopController::ClickedUpdateView();
+    Step();
+
+    TapNode(std::string(kViews) + "UpdateView/Buttons/UpdateMineButton");
+    EXPECT_EQ(UpdateRunPopup(), Updated(1));
+    EXPECT_EQ(RequestCount("GET /animations/get/" + onChannel), 2) << "as the icon and as the banner";
+    EXPECT_EQ(RequestCount("GET /animations/get/" + iconOnly), 0) << "on no channel";
+    EXPECT_EQ(InstalledBundle(CHANNELTYPE::BANNER, onChannel), 2);
+    const fs::path missing = SaveManager::SAVE_FOLDER_ANIMATIONS_BANNERS / ("banner_" + iconOnly + ".zip");
+    EXPECT_FALSE(fs::exists(missing));
+
+    ShopController::ClickedUpdateAll();
+    EXPECT_EQ(UpdateRunPopup(), Updated(1)) << "the missing banner; the other is current";
+    EXPECT_TRUE(fs::exists(missing));
+    EXPECT_EQ(InstalledBundle(CHANNELTYPE::BANNER, iconOnly), 1);
 }
 
 }  // namespace
