@@ -101,6 +101,7 @@ void UploadShopView::ClearValues() {
     for (const CHANNELTYPE type : kParts) {
         Part& part = PartOf(type);
         part.thumbnailPath.clear();
+        part.awaitedThumbnail.clear();
         part.thumbnailTexture.reset();
         part.selected = nullptr;
         RefreshTitle(type);
@@ -149,24 +150,35 @@ std::filesystem::path UploadShopView::UpdateThumbnailFile(CHANNELTYPE type) cons
     return SaveManager::TEMP_THUMBNAIL / (PackageFiles::KindPrefix(type) + onlineId_.value_or("") + ".png");
 }
 
-// The file is named after the id, so only a plain file name is taken.
+// The file is named after the id, so only a plain file name is taken. The answer is kept only while the
+// part still waits for it: not once the form went or the user took a picture of the part meanwhile.
 void UploadShopView::LoadThumbnail(CHANNELTYPE type) {
     if (!onlineId_) return;
     if (!ShopController::IsPlainFileName(*onlineId_)) {
         engine::Log::Error("An animation id that is not a plain file name was refused");
         return;
     }
-    const std::filesystem::path file = UpdateThumbnailFile(type);
+    const std::string file = UpdateThumbnailFile(type).string();
+    PartOf(type).awaitedThumbnail = file;
+    const engine::Ref<ShopController> shop(ShopController::_instance);
     WebRequestController::SendDownloadThumbnail(
-        *onlineId_, type, PartOf(type).thumbnail, engine::Assets::Texture(kNotFoundThumbnail),
-        [this, type, file](std::shared_ptr<engine::Texture> texture) {
-            Part& part = PartOf(type);
-            part.thumbnailTexture = texture;
-            part.thumbnailPath = file.string();
-            if (!texture) return;
-            if (!SaveManager::CreateFolder(file.parent_path()) || !texture->SavePng(file))
-                engine::Log::Error("The thumbnail could not be written to " + file.string());
+        *onlineId_, type, nullptr, nullptr, [shop, type, file](std::shared_ptr<engine::Texture> texture) {
+            if (ShopController* owner = shop.Get())
+                owner->animationNewUploadView->OnThumbnailFetched(type, file, std::move(texture));
         });
+}
+
+void UploadShopView::OnThumbnailFetched(CHANNELTYPE type, const std::string& file,
+                                        std::shared_ptr<engine::Texture> texture) {
+    Part& part = PartOf(type);
+    if (part.awaitedThumbnail != file) return;
+    part.awaitedThumbnail.clear();
+    part.thumbnailTexture = texture;
+    part.thumbnailPath = file;
+    ShowThumbnail(type, texture ? texture : engine::Assets::Texture(kNotFoundThumbnail));
+    if (!texture) return;
+    if (!SaveManager::CreateFolder(SaveManager::TEMP_THUMBNAIL) || !texture->SavePng(file))
+        engine::Log::Error("The thumbnail could not be written to " + file);
 }
 
 // --- Choosing a part and capturing its thumbnail ---
@@ -273,6 +285,7 @@ void UploadShopView::ClickedAcceptScreenshot() {
     EndCapture();
     Part& part = PartOf(selectionChannelType);
     part.selected = capturing_;
+    part.awaitedThumbnail.clear();
     capturing_ = nullptr;
     part.thumbnailPath = file.string();
     part.thumbnailTexture = std::move(picture);

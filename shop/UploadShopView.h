@@ -40,6 +40,8 @@ public:
         std::shared_ptr<engine::Texture> thumbnailTexture;
         // The PNG of the thumbnail in the thumbnail temporary folder; empty until one exists.
         std::string thumbnailPath;
+        // The file of the service's thumbnail being fetched for an update; empty when none is awaited.
+        std::string awaitedThumbnail;
         engine::Ref<engine::Text> title;
         engine::Ref<engine::RawImage> thumbnail;
     };
@@ -54,6 +56,8 @@ public:
                            const std::string& description, ChannelAnimation* icon, ChannelAnimation* banner);
     // Fetches the service's current thumbnail of the part being updated.
     void LoadThumbnail(CHANNELTYPE type);
+    void OnThumbnailFetched(CHANNELTYPE type, const std::string& file,
+                            std::shared_ptr<engine::Texture> texture);
 
     // Opens the settings' list of the user's own animations of that kind.
     void ClickedSelect(CHANNELTYPE channeltype);

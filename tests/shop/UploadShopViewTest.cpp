@@ -567,10 +567,15 @@ TEST_F(UploadShopViewTest, AnUpdateStartsFromTheServicesThumbnailsAndBackReturns
 
     ShopController::ClickedBack();
     EXPECT_TRUE(Shows("BrowseQueryView")) << "back to the user's uploads";
+    // A new upload opened while an update's thumbnail is on its way does not take the late answer.
+    Upload().SetupOnlineValues(id, "Sun", "Second", icon, nullptr);
     ShopController::ClickedUploadMenu();
-    Step();
+    Settle();
     EXPECT_FALSE(Upload().OnlineId());
     EXPECT_FALSE(Upload().PartOf(CHANNELTYPE::ICON).selected);
+    EXPECT_TRUE(Upload().PartOf(CHANNELTYPE::ICON).thumbnailPath.empty());
+    EXPECT_EQ(Upload().PartOf(CHANNELTYPE::ICON).thumbnail->GetTexture(),
+              engine::Assets::Texture(UploadShopView::kTempThumbnail));
     EXPECT_EQ(Upload().Name(), "");
     ShopController::ClickedBack();
     EXPECT_TRUE(Shows("AnimationUploadView")) << "a new upload goes back to the upload menu";
