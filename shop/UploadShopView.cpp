@@ -162,14 +162,15 @@ void UploadShopView::LoadThumbnail(CHANNELTYPE type) {
     PartOf(type).awaitedThumbnail = file;
     const engine::Ref<ShopController> shop(ShopController::_instance);
     WebRequestController::SendDownloadThumbnail(
-        *onlineId_, type, nullptr, nullptr, [shop, type, file](std::shared_ptr<engine::Texture> texture) {
+        *onlineId_, type, nullptr, nullptr,
+        [shop, type, file](const std::shared_ptr<engine::Texture>& texture) {
             if (ShopController* owner = shop.Get())
-                owner->animationNewUploadView->OnThumbnailFetched(type, file, std::move(texture));
+                owner->animationNewUploadView->OnThumbnailFetched(type, file, texture);
         });
 }
 
 void UploadShopView::OnThumbnailFetched(CHANNELTYPE type, const std::string& file,
-                                        std::shared_ptr<engine::Texture> texture) {
+                                        const std::shared_ptr<engine::Texture>& texture) {
     Part& part = PartOf(type);
     if (part.awaitedThumbnail != file) return;
     part.awaitedThumbnail.clear();

@@ -56,8 +56,9 @@ public:
                            const std::string& description, ChannelAnimation* icon, ChannelAnimation* banner);
     // Fetches the service's current thumbnail of the part being updated.
     void LoadThumbnail(CHANNELTYPE type);
+    // The answer of LoadThumbnail; none when the service had no picture.
     void OnThumbnailFetched(CHANNELTYPE type, const std::string& file,
-                            std::shared_ptr<engine::Texture> texture);
+                            const std::shared_ptr<engine::Texture>& texture);
 
     // Opens the settings' list of the user's own animations of that kind.
     void ClickedSelect(CHANNELTYPE channeltype);

@@ -319,7 +319,7 @@ protected:
     // Waits for the popup that ends an update run.
     std::string UpdateRunPopup() {
         StepUntil([] { return PopupController::IsPopupOpen(); });
-        const std::string text = PopupText();
+        std::string text = PopupText();
         PopupController::DestroyCurrentPopup();
         return text;
     }
