@@ -67,7 +67,6 @@ UploadShopView::UploadShopView(engine::Node* root, Action back, Action confirm)
         engine::Log::Error("The upload screen has no \"Content\"");
         return;
     }
-    content_ = content;
     animationName_ = content->Find<engine::InputField>("Name/Vector/Text");
     animationDescription_ = content->Find<engine::InputField>("Description/Vector/Text");
     for (const CHANNELTYPE type : kParts) {

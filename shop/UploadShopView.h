@@ -96,7 +96,6 @@ private:
 
     std::optional<std::string> onlineId_;
     bool isTakingScreenshot_ = false;
-    engine::Ref<engine::Node> content_;
     engine::Ref<engine::InputField> animationName_;
     engine::Ref<engine::InputField> animationDescription_;
     Part icon_;

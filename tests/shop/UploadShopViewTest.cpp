@@ -434,7 +434,6 @@ TEST_F(UploadShopViewTest, AVerifiedCreatorsUploadReachesTheServiceWithTheThumbn
     EXPECT_EQ(stored->Pixels(), second->Pixels()) << "the second picture is the one kept";
 
     PickOnTheStage("BannerAnimation", "Dawn");
-    StepSeconds(3);
     TapStage(kScreenshot);
     ASSERT_TRUE(Captured());
     EXPECT_EQ(Captured()->Width(), 540) << "the whole stage";
