@@ -305,8 +305,14 @@ void SettingsController::DrawMenu(SETTINGSMENU menu) {
             DrawAnimationList(nullptr, &OnSelectedDeleteChannel);
             break;
         case CHANNEL_SELECTION_UPLOAD:
-            // Entered from the shop's upload screen, which picks the kind and takes the animation back.
-            DrawFrame(ListTitle(), Panel::Selection, Background::Light, nullptr, nullptr);
+            // Entered from the shop's upload screen, which picks the kind and takes the animation back;
+            // only the user's own animations are offered, and back returns to the shop as it was.
+            editorChannelType = ShopController::GetSelectionType();
+            DrawFrame(
+                ListTitle(), Panel::Selection, Background::Light, [] { ShopController::OpenShop(); },
+                nullptr);
+            lists_.SetupChannelSelection_Editor(
+                false, [](ChannelAnimation& animation) { ShopController::OnSelectedAnimation(&animation); });
             break;
         case CHANNEL_SELECTION_APP:
             DrawFrame(

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "animations/ChannelAnimation.h"
+#include "animations/PreviewController.h"
 #include "channels/ChannelController.h"
 #include "channels/PackageFiles.h"
 #include "channels/SaveManager.h"
@@ -51,13 +52,6 @@ constexpr std::array<const char*, 16> kViewProperties = {"shopLoadingView",
                                                          "shopRatingsView",
                                                          "shopAddRatingsView"};
 
-std::string_view Trim(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t\r\n\f\v";
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
 bool IsInt32(std::string_view text) {
     std::int32_t value = 0;
     const char* begin = text.data();
@@ -75,11 +69,26 @@ AudioLibrary::Clip LibraryClip(AudioLibrary::Clip AudioLibrary::*clip) {
     return AudioLibrary::_instance ? AudioLibrary::_instance->*clip : nullptr;
 }
 
-void ShowView(const std::unique_ptr<ShopView>& view) {
+template <class View>
+void ShowView(const std::unique_ptr<View>& view) {
     if (view) view->Show();
 }
 
+// The upload screen's own actions, while it exists.
+template <class Action>
+void ForUploadView(Action action) {
+    if (ShopController::_instance && ShopController::_instance->animationNewUploadView)
+        action(*ShopController::_instance->animationNewUploadView);
+}
+
 }  // namespace
+
+std::string_view ShopController::Trim(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\r\n\f\v";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
 
 ShopController* ShopController::Instance(const char* operation) {
     return SingleInstance<ShopController>::Require(operation);
@@ -164,9 +173,12 @@ void ShopController::Awake() {
     BindButtons();
 }
 
-// The client asks for the identity with every request; it wakes before or after the shop.
+// The client asks for the identity with every request; it wakes before or after the shop. The preview
+// stage wakes after the shop.
 void ShopController::Start() {
-    if (_instance != this || !WebRequestController::_instance) return;
+    if (_instance != this) return;
+    BindThumbnailButtons();
+    if (!WebRequestController::_instance) return;
     WebRequestController::_instance->identity = [] { return ServiceIdentity{GetUserId(), GetUserAuth()}; };
 }
 
@@ -192,8 +204,11 @@ void ShopController::GenerateViews() {
     loginView = std::make_unique<ShopView>(node(4), showing(&ShopController::userAuthView), nullptr);
     emailCodeView = std::make_unique<ShopView>(node(5), showing(&ShopController::userAuthView), nullptr);
     animationUploadView = std::make_unique<ShopView>(node(6), showing(&ShopController::mainView), nullptr);
-    animationNewUploadView =
-        std::make_unique<ShopView>(node(7), showing(&ShopController::animationUploadView), nullptr);
+    animationNewUploadView = std::make_unique<UploadShopView>(
+        node(7), [] {},
+        [] {
+            if (_instance) (void)_instance->animationNewUploadView->ClickedUpload();
+        });
     browseCategoriesView = std::make_unique<ShopView>(node(8), showing(&ShopController::mainView), nullptr);
     browseFiltersView =
         std::make_unique<ShopView>(node(9), showing(&ShopController::browseCategoriesView), nullptr);
@@ -202,7 +217,7 @@ void ShopController::GenerateViews() {
     browseAnimationView =
         std::make_unique<ShopView>(node(11), showing(&ShopController::browseQueryView), nullptr);
     animationReviewView = std::make_unique<ReviewShopView>(node(12));
-    updateView = std::make_unique<ShopView>(node(13), showing(&ShopController::mainView), nullptr);
+    updateView = std::make_unique<UpdateShopView>(node(13), showing(&ShopController::mainView));
     ratingsView = std::make_unique<RatingShopView>(node(14));
     addRatingsView = std::make_unique<AddRatingShopView>(node(15));
     for (std::size_t i = 0; i < viewNodes_.size(); ++i) {
@@ -265,6 +280,19 @@ void ShopController::BindButtons() {
                [] { ClickedApproveButton(); });
     BindButton("shopAnimationReviewView/Content/Scroll View/Viewport/Content/RejectButton",
                [] { ClickedRejectButton(); });
+    BindButton("shopAnimationNewUploadView/Content/IconAnimation", [] { ClickedSelectIcon(); });
+    BindButton("shopAnimationNewUploadView/Content/BannerAnimation", [] { ClickedSelectBanner(); });
+    BindButton("shopUpdateView/Buttons/UpdateMineButton", [] { ClickedUpdateMine(); });
+    BindButton("shopUpdateView/Buttons/UpdateAllButton", [] { ClickedUpdateAll(); });
+}
+
+void ShopController::BindThumbnailButtons() {
+    engine::Node* overlay = PreviewController::GlobalOverlay();
+    AddClick(overlay, "Overlay/ThumbnailButtons/UploadCapture/BackButton", [] { ClickedThumbnailBack(); });
+    AddClick(overlay, "Overlay/ThumbnailButtons/UploadCapture/ScreenshotButton",
+             [] { ClickedThumbnailScreenshot(); });
+    AddClick(overlay, "ThumbnailPreview/UploadPicture/AcceptButton", [] { ClickedAcceptScreenshot(); });
+    AddClick(overlay, "ThumbnailPreview/UploadPicture/RetryButton", [] { ClickedRetryScreenshot(); });
 }
 
 // A path starts with the property that names its node: a view's, or one of the shop's own buttons.
@@ -279,10 +307,14 @@ void ShopController::BindButton(const char* path, void (*action)()) {
     if (first == "confirmButton") node = confirmButton_.Get();
     if (first == "reviewMenuButton") node = reviewMenuButton_.Get();
     if (first == "ratingsReviewMenuButton") node = ratingsReviewMenuButton_.Get();
-    if (node && first.size() < whole.size()) node = node->Find(whole.substr(first.size() + 1));
+    AddClick(node, first.size() < whole.size() ? std::string(whole.substr(first.size() + 1)) : "", action);
+}
+
+void ShopController::AddClick(engine::Node* node, const std::string& path, void (*action)()) {
+    if (node && !path.empty()) node = node->Find(path);
     auto* button = node ? node->GetComponent<engine::Button>() : nullptr;
     if (!button) {
-        engine::Log::Error(std::string("The shop has no button \"") + path + "\"");
+        engine::Log::Error("The shop has no button \"" + path + "\"");
         return;
     }
     button->onClick.AddListener([action] { action(); });
@@ -750,7 +782,8 @@ void ShopController::ClickedLogin() {
 }
 
 void ShopController::ClickedUploadMenu() {
-    if (_instance && !IsHandlingRequest()) ShowView(_instance->animationNewUploadView);
+    if (_instance && !IsHandlingRequest() && _instance->animationNewUploadView)
+        _instance->animationNewUploadView->Show(true);
 }
 
 void ShopController::ClickedUpdateButton() {
@@ -795,6 +828,51 @@ void ShopController::ClickedApproveButton() {
 
 void ShopController::ClickedRejectButton() {
     if (_instance) _instance->animationReviewView->ClickedReject();
+}
+
+// --- Updates and uploads ---
+
+void ShopController::ClickedUpdateMine() {
+    if (_instance && _instance->updateView) _instance->updateView->ClickedUpdateMine();
+}
+
+void ShopController::ClickedUpdateAll() {
+    if (_instance && _instance->updateView) _instance->updateView->ClickedUpdateAll();
+}
+
+void ShopController::ClickedSelectIcon() {
+    ForUploadView([](UploadShopView& upload) { upload.ClickedSelect(CHANNELTYPE::ICON); });
+}
+
+void ShopController::ClickedSelectBanner() {
+    ForUploadView([](UploadShopView& upload) { upload.ClickedSelect(CHANNELTYPE::BANNER); });
+}
+
+void ShopController::ClickedThumbnailBack() {
+    ForUploadView([](UploadShopView& upload) { upload.ClickedThumbnailBack(); });
+}
+
+void ShopController::ClickedThumbnailScreenshot() {
+    ForUploadView([](UploadShopView& upload) { upload.ClickedThumbnailScreenshot(); });
+}
+
+void ShopController::ClickedAcceptScreenshot() {
+    ForUploadView([](UploadShopView& upload) { upload.ClickedAcceptScreenshot(); });
+}
+
+void ShopController::ClickedRetryScreenshot() {
+    ForUploadView([](UploadShopView& upload) { upload.ClickedRetryScreenshot(); });
+}
+
+void ShopController::OnSelectedAnimation(ChannelAnimation* channelAnimation) {
+    if (!channelAnimation) return;
+    ForUploadView(
+        [channelAnimation](UploadShopView& upload) { upload.OnSelectedAnimation(*channelAnimation); });
+}
+
+CHANNELTYPE ShopController::GetSelectionType() {
+    const bool shown = _instance && _instance->animationNewUploadView;
+    return shown ? _instance->animationNewUploadView->selectionChannelType : CHANNELTYPE::ICON;
 }
 
 }  // namespace quilby

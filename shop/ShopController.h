@@ -22,6 +22,8 @@
 #include "shop/RatingShopView.h"
 #include "shop/ReviewShopView.h"
 #include "shop/ShopView.h"
+#include "shop/UpdateShopView.h"
+#include "shop/UploadShopView.h"
 #include "shop/WebReply.h"
 
 namespace engine {
@@ -95,6 +97,8 @@ public:
     static engine::Task<void> RefreshDownloadedAnimations();
     // An addr-spec alone (no display name, no angle brackets) once trimmed, and not ending with ".".
     static bool IsValidEmail(std::string_view email);
+    // Without the blanks at either end.
+    static std::string_view Trim(std::string_view text);
 
     // The messages: fetched while the shop opens, then greeted and shown one at a time, each deleted on
     // the service as it shows.
@@ -144,10 +148,23 @@ public:
     static void ClickedDeleteReview();
     static void ClickedApproveButton();
     static void ClickedRejectButton();
+    static void ClickedUpdateMine();
+    static void ClickedUpdateAll();
+    static void ClickedSelectIcon();
+    static void ClickedSelectBanner();
+    static void ClickedThumbnailBack();
+    static void ClickedThumbnailScreenshot();
+    static void ClickedAcceptScreenshot();
+    static void ClickedRetryScreenshot();
+
+    // The settings' upload list: the animation picked, and the kind the upload screen asked for.
+    static void OnSelectedAnimation(ChannelAnimation* channelAnimation);
+    static CHANNELTYPE GetSelectionType();
 
     std::unique_ptr<ShopView> loadingView, mainView, userAuthView, registerView, loginView, emailCodeView,
-        animationUploadView, animationNewUploadView, browseCategoriesView, browseFiltersView, browseQueryView,
-        browseAnimationView, updateView;
+        animationUploadView, browseCategoriesView, browseFiltersView, browseQueryView, browseAnimationView;
+    std::unique_ptr<UploadShopView> animationNewUploadView;
+    std::unique_ptr<UpdateShopView> updateView;
     std::unique_ptr<ReviewShopView> animationReviewView;
     std::unique_ptr<RatingShopView> ratingsView;
     std::unique_ptr<AddRatingShopView> addRatingsView;
@@ -195,6 +212,9 @@ private:
     void GenerateViews();
     void BindButtons();
     void BindButton(const char* path, void (*action)());
+    // The upload's buttons on the preview stage, found under its overlay once the stage is awake.
+    void BindThumbnailButtons();
+    static void AddClick(engine::Node* node, const std::string& path, void (*action)());
     engine::Routine OpenRoutine();
     engine::Routine RestartMainMenuMusicRoutine();
     engine::Routine LoadingSoundRoutine(std::function<bool()> finished);
