@@ -116,8 +116,15 @@ void Window::SetTitle(const std::string& title) {
     if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
-void Window::Present() {
-    if (renderer_) SDL_RenderPresent(renderer_);
+void Window::Present(const std::vector<SDL_Rect>& damage) {
+    if (!renderer_) return;
+    if (damage.empty() || !window_) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    if (SDL_UpdateWindowSurfaceRects(window_, damage.data(), static_cast<int>(damage.size())) != 0)
+        SDL_RenderPresent(renderer_);
 }
 
 }  // namespace engine
