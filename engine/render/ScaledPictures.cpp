@@ -42,7 +42,8 @@ SDL_Texture* ScaledPictures::Get(const std::shared_ptr<Texture>& source, SDL_Tex
 bool ScaledPictures::Draw(Picture& picture, SDL_Texture* gpu) {
     if (picture.size.x > picture.capacity.x || picture.size.y > picture.capacity.y) {
         if (picture.texture) SDL_DestroyTexture(picture.texture);
-        picture.capacity = glm::max(picture.size, picture.capacity);
+        // With room to spare, so that a picture that grows a little each frame is seldom made again.
+        picture.capacity = glm::max(picture.size, picture.capacity + picture.capacity / 2);
         // In the texture's own format, so that SDL scales into it directly, as it scales for a copy.
         picture.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                                             picture.capacity.x, picture.capacity.y);
