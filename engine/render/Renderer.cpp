@@ -91,10 +91,16 @@ void Renderer::Prepare(const DrawList& list, Frame& frame) {
     for (std::size_t i = 0; i < list.DrawCount(); ++i) {
         PreparedItem prepared{list.DrawAt(i)};
         const DrawItem& item = prepared.item;
-        if (item.target)
-            prepared.targetOrigin = item.target->Origin(), prepared.targetSize = item.target->Size();
-        if (item.picture)
-            prepared.pictureOrigin = item.picture->Origin(), prepared.pictureSize = item.picture->Size();
+        if (item.target) {
+            prepared.targetOrigin = item.target->Origin();
+            prepared.targetSize = item.target->Size();
+            prepared.targetId = item.target->Id();
+        }
+        if (item.picture) {
+            prepared.pictureOrigin = item.picture->Origin();
+            prepared.pictureSize = item.picture->Size();
+            prepared.pictureId = item.picture->Id();
+        }
         scratch_.clear();
         item.drawable->BuildDrawBatches(scratch_, {PixelsPerUnit(item.toPixels)});
         prepared.firstBatch = frame.batches.size();
@@ -130,13 +136,11 @@ bool SameRect(const PixelRect& a, const PixelRect& b) {
 
 // Exact comparisons throughout: any change of a vertex, a matrix or a texture draws the item again.
 bool Renderer::SameItem(const Frame& a, const PreparedItem& x, const Frame& b, const PreparedItem& y) {
-    const auto layerId = [](const RenderLayer* layer) { return layer ? layer->Id() : 0; };
     if (x.item.toPixels != y.item.toPixels || !SameRect(x.item.clip, y.item.clip) ||
-        x.item.clipped != y.item.clipped || x.item.alpha != y.item.alpha ||
-        layerId(x.item.target) != layerId(y.item.target) ||
-        layerId(x.item.picture) != layerId(y.item.picture) || x.targetOrigin != y.targetOrigin ||
-        x.targetSize != y.targetSize || x.pictureOrigin != y.pictureOrigin ||
-        x.pictureSize != y.pictureSize || x.batchEnd - x.firstBatch != y.batchEnd - y.firstBatch)
+        x.item.clipped != y.item.clipped || x.item.alpha != y.item.alpha || x.targetId != y.targetId ||
+        x.pictureId != y.pictureId || x.targetOrigin != y.targetOrigin || x.targetSize != y.targetSize ||
+        x.pictureOrigin != y.pictureOrigin || x.pictureSize != y.pictureSize ||
+        x.batchEnd - x.firstBatch != y.batchEnd - y.firstBatch)
         return false;
     for (std::size_t i = 0; i < x.batchEnd - x.firstBatch; ++i) {
         const std::size_t at = x.firstBatch + i, other = y.firstBatch + i;

@@ -95,6 +95,8 @@ private:
         DrawItem item;
         glm::ivec2 targetOrigin{0}, targetSize{0};
         glm::ivec2 pictureOrigin{0}, pictureSize{0};
+        // The layers' ids: a frame kept is compared after its layers may have gone with their nodes.
+        std::uint64_t targetId = 0, pictureId = 0;
         std::size_t firstBatch = 0, batchEnd = 0;
     };
     struct Frame {

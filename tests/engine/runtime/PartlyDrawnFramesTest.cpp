@@ -128,6 +128,11 @@ TEST_F(PartlyDrawnFramesTest, AFrameDrawnOnlyWhereItChangedIsTheWholeFrame) {
          }},
         {"a square gone", [&] { NodeAt("Canvas/Mover")->SetActive(false); }},
         {"and back", [&] { NodeAt("Canvas/Mover")->SetActive(true); }},
+        {"the mask moved",
+         [&] {
+             Move("Mask", {60, -600});
+         }},
+        {"the mask gone with its layer", [&] { engine::Destroy(NodeAt("Canvas/Mask")); }},
     };
     for (const Change& change : changes) {
         change.make();
