@@ -186,9 +186,16 @@ long long Area(const Box& box) {
     return box.Empty() ? 0 : static_cast<long long>(box.max.x - box.min.x) * (box.max.y - box.min.y);
 }
 
+// Pixels far past any output (a camera zoomed far in) are held where they still fit an int.
+constexpr float kFarPixels = 1e9f;
+
+glm::ivec2 Pixels(glm::vec2 whole) {
+    return glm::ivec2(glm::clamp(whole, glm::vec2(-kFarPixels), glm::vec2(kFarPixels)));
+}
+
 // A clip as SDL applies it: widened to whole pixels.
 Box WholePixels(const PixelRect& rect) {
-    return {glm::ivec2(glm::floor(rect.min)), glm::ivec2(glm::ceil(rect.max))};
+    return {Pixels(glm::floor(rect.min)), Pixels(glm::ceil(rect.max))};
 }
 
 Box BoxOf(const SDL_Rect& rect) {
@@ -417,7 +424,7 @@ Renderer::Box Renderer::Reach(const MeshBatch& batch, const PreparedItem& prepar
         const glm::vec2 from(prepared.pictureOrigin), to(prepared.pictureOrigin + prepared.pictureSize);
         bounds = {glm::clamp(bounds.min, from, to), glm::clamp(bounds.max, from, to)};
     }
-    Box reach{glm::ivec2(glm::floor(bounds.min)) - 1, glm::ivec2(glm::ceil(bounds.max)) + 1};
+    Box reach{Pixels(glm::floor(bounds.min)) - 1, Pixels(glm::ceil(bounds.max)) + 1};
     if (item.clipped) reach = Intersect(reach, WholePixels(item.clip));
     if (item.target)
         reach = Intersect(reach, {prepared.targetOrigin, prepared.targetOrigin + prepared.targetSize});
