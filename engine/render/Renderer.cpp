@@ -776,7 +776,8 @@ bool Renderer::PlanCopies(SDL_Texture* texture, const MeshBatch& batch) {
                          va.color.r,
                          va.color.g,
                          va.color.b,
-                         va.color.a};
+                         va.color.a,
+                         nullptr};
         if (texture) {
             float left, top, right, bottom;
             if (!NearWhole(vb.tex_coord.x * textureWidth, left) ||
