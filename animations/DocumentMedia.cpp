@@ -76,6 +76,11 @@ bool DocumentMedia::NeedsAudio() const {
 bool DocumentMedia::Request() {
     if (owner_.FinishedLoading() && !NeedsAudio()) return true;
     if (decoding_) return false;
+    // Asked every frame for every document shown: one with nothing to decode (a layer still loading
+    // that is not decoded here) makes no decode.
+    const bool layersToDecode = std::any_of(owner_.images.begin(), owner_.images.end(),
+                                            [](const auto& layer) { return layer->NeedsDecode(); });
+    if (!layersToDecode && !NeedsAudio()) return true;
     auto decode = std::make_shared<Decode>();
     decode->alive = owner_.GetLifetime().Watch();
     decode->owner = this;
@@ -85,7 +90,6 @@ bool DocumentMedia::Request() {
         decode->sources.push_back(*layer->mediaSource);
     }
     if (NeedsAudio()) decode->audioPath = owner_.audioPath;
-    if (decode->Jobs() == 0) return true;
     decode->results.resize(decode->layers.size());
     decoding_ = decode;
     ++g_decodesStarted;

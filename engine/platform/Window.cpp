@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/core/Log.h"
 
@@ -57,6 +58,13 @@ bool Window::OpenDesktop(const WindowSettings& settings) {
         Log::Error(std::string("Could not open the window: ") + SDL_GetError());
         return false;
     }
+    // On X11 a software renderer draws into the window's own pixels, which then go to the display as they
+    // are (only the changed parts, see Present), rather than through a second, accelerated renderer that
+    // would send the whole window every frame. Other video drivers may have no such pixels of their own.
+    // Only the window's pixels use this; the user's setting wins.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "x11")
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (settings.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
     renderer_ = SDL_CreateRenderer(window_, -1, flags);
@@ -116,8 +124,15 @@ void Window::SetTitle(const std::string& title) {
     if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
-void Window::Present() {
-    if (renderer_) SDL_RenderPresent(renderer_);
+void Window::Present(const std::vector<SDL_Rect>& damage) {
+    if (!renderer_) return;
+    if (damage.empty() || !window_) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    if (SDL_UpdateWindowSurfaceRects(window_, damage.data(), static_cast<int>(damage.size())) != 0)
+        SDL_RenderPresent(renderer_);
 }
 
 }  // namespace engine

@@ -3,12 +3,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace engine {
 
@@ -44,7 +46,9 @@ public:
     // False for a headless window.
     bool FullScreen() const;
     void SetTitle(const std::string& title);
-    void Present();
+    // Shows what was drawn; only the damage rectangles (SDL pixels) when the renderer drew only those,
+    // into the window's own pixels as the software renderer does.
+    void Present(const std::vector<SDL_Rect>& damage);
 
 private:
     Window() = default;

@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Drawable.h"
 #include "engine/render/RenderLayer.h"
+#include "engine/render/ScaledPictures.h"
 
 namespace engine {
 namespace {
@@ -33,9 +34,11 @@ Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (software_) scaledPictures_ = std::make_unique<ScaledPictures>(renderer_);
 }
 
 Renderer::~Renderer() {
+    scaledPictures_.reset();
     for (auto& [id, layer] : layers_)
         if (layer.texture) SDL_DestroyTexture(layer.texture);
     Texture::ForgetRenderer(renderer_);
@@ -55,13 +58,23 @@ glm::ivec2 Renderer::OutputSize() const {
 bool Renderer::Render(const DrawList& list) {
     const std::size_t next = 1 - current_;
     Prepare(list, frames_[next]);
-    const bool same = outputValid_ && SameFrame(frames_[next], frames_[current_]);
+    bool same = outputValid_ && SameFrame(frames_[next], frames_[current_]);
+    // A software renderer's output keeps its pixels, so a frame may draw only what changed.
+    const bool inPart = !same && outputValid_ && software_ && FindDamage(frames_[next], frames_[current_]);
+    // What changed may show nowhere (off the screen, fully transparent).
+    same = same || (inPart && damage_.empty());
     current_ = next;
     if (same) {
         ++framesUnchanged_;
         return false;
     }
-    Execute(frames_[current_]);
+    if (inPart) {
+        ExecuteDamage(frames_[current_]);
+        ++framesDrawnInPart_;
+    } else {
+        damage_.clear();
+        Execute(frames_[current_]);
+    }
     outputValid_ = true;
     ++framesDrawn_;
     return true;
@@ -71,16 +84,23 @@ void Renderer::Prepare(const DrawList& list, Frame& frame) {
     const Camera* camera = Camera::Main();
     frame.background = camera ? camera->BackgroundColor() : glm::vec4(0, 0, 0, 1);
     frame.outputSize = OutputSize();
+    output_ = frame.outputSize;
     frame.items.clear();
     frame.batches.clear();
     frame.textureStates.clear();
     for (std::size_t i = 0; i < list.DrawCount(); ++i) {
         PreparedItem prepared{list.DrawAt(i)};
         const DrawItem& item = prepared.item;
-        if (item.target)
-            prepared.targetOrigin = item.target->Origin(), prepared.targetSize = item.target->Size();
-        if (item.picture)
-            prepared.pictureOrigin = item.picture->Origin(), prepared.pictureSize = item.picture->Size();
+        if (item.target) {
+            prepared.targetOrigin = item.target->Origin();
+            prepared.targetSize = item.target->Size();
+            prepared.targetId = item.target->Id();
+        }
+        if (item.picture) {
+            prepared.pictureOrigin = item.picture->Origin();
+            prepared.pictureSize = item.picture->Size();
+            prepared.pictureId = item.picture->Id();
+        }
         scratch_.clear();
         item.drawable->BuildDrawBatches(scratch_, {PixelsPerUnit(item.toPixels)});
         prepared.firstBatch = frame.batches.size();
@@ -114,44 +134,261 @@ bool SameRect(const PixelRect& a, const PixelRect& b) {
 
 }  // namespace
 
-// Exact comparisons throughout: any change of a vertex, a matrix or a texture draws the frame again.
-bool Renderer::SameFrame(const Frame& a, const Frame& b) {
-    if (a.background != b.background || a.outputSize != b.outputSize || a.items.size() != b.items.size() ||
-        a.batches.size() != b.batches.size() || a.textureStates != b.textureStates)
+// Exact comparisons throughout: any change of a vertex, a matrix or a texture draws the item again.
+bool Renderer::SameItem(const Frame& a, const PreparedItem& x, const Frame& b, const PreparedItem& y) {
+    if (x.item.toPixels != y.item.toPixels || !SameRect(x.item.clip, y.item.clip) ||
+        x.item.clipped != y.item.clipped || x.item.alpha != y.item.alpha || x.targetId != y.targetId ||
+        x.pictureId != y.pictureId || x.targetOrigin != y.targetOrigin || x.targetSize != y.targetSize ||
+        x.pictureOrigin != y.pictureOrigin || x.pictureSize != y.pictureSize ||
+        x.batchEnd - x.firstBatch != y.batchEnd - y.firstBatch)
         return false;
-    for (std::size_t i = 0; i < a.items.size(); ++i) {
-        const PreparedItem &x = a.items[i], &y = b.items[i];
-        const auto layerId = [](const RenderLayer* layer) { return layer ? layer->Id() : 0; };
-        if (x.item.toPixels != y.item.toPixels || !SameRect(x.item.clip, y.item.clip) ||
-            x.item.clipped != y.item.clipped || x.item.alpha != y.item.alpha ||
-            layerId(x.item.target) != layerId(y.item.target) ||
-            layerId(x.item.picture) != layerId(y.item.picture) || x.targetOrigin != y.targetOrigin ||
-            x.targetSize != y.targetSize || x.pictureOrigin != y.pictureOrigin ||
-            x.pictureSize != y.pictureSize || x.firstBatch != y.firstBatch || x.batchEnd != y.batchEnd)
-            return false;
-    }
-    for (std::size_t i = 0; i < a.batches.size(); ++i) {
-        const MeshBatch &x = a.batches[i], &y = b.batches[i];
-        if (x.texture != y.texture || !SameBytes(x.mesh.vertices, y.mesh.vertices) ||
-            !SameBytes(x.mesh.indices, y.mesh.indices))
+    for (std::size_t i = 0; i < x.batchEnd - x.firstBatch; ++i) {
+        const std::size_t at = x.firstBatch + i, other = y.firstBatch + i;
+        const MeshBatch &u = a.batches[at], &v = b.batches[other];
+        if (a.textureStates[at] != b.textureStates[other] || u.texture != v.texture ||
+            !SameBytes(u.mesh.vertices, v.mesh.vertices) || !SameBytes(u.mesh.indices, v.mesh.indices))
             return false;
     }
     return true;
 }
 
-void Renderer::Execute(const Frame& frame) {
+bool Renderer::SameFrame(const Frame& a, const Frame& b) {
+    if (a.background != b.background || a.outputSize != b.outputSize || a.items.size() != b.items.size() ||
+        a.batches.size() != b.batches.size())
+        return false;
+    for (std::size_t i = 0; i < a.items.size(); ++i)
+        if (!SameItem(a, a.items[i], b, b.items[i])) return false;
+    return true;
+}
+
+namespace {
+
+using Box = Renderer::Box;
+
+Box Intersect(const Box& a, const Box& b) {
+    return {glm::max(a.min, b.min), glm::min(a.max, b.max)};
+}
+
+Box Union(const Box& a, const Box& b) {
+    return {glm::min(a.min, b.min), glm::max(a.max, b.max)};
+}
+
+bool Overlap(const Box& a, const Box& b) {
+    return !Intersect(a, b).Empty();
+}
+
+bool Holds(const Box& outer, const Box& inner) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
+           inner.max.y <= outer.max.y;
+}
+
+long long Area(const Box& box) {
+    return box.Empty() ? 0 : static_cast<long long>(box.max.x - box.min.x) * (box.max.y - box.min.y);
+}
+
+// Pixels far past any output (a camera zoomed far in) are held where they still fit an int.
+constexpr float kFarPixels = 1e9f;
+
+glm::ivec2 Pixels(glm::vec2 whole) {
+    return glm::ivec2(glm::clamp(whole, glm::vec2(-kFarPixels), glm::vec2(kFarPixels)));
+}
+
+// A clip as SDL applies it: widened to whole pixels.
+Box WholePixels(const PixelRect& rect) {
+    return {Pixels(glm::floor(rect.min)), Pixels(glm::ceil(rect.max))};
+}
+
+Box BoxOf(const SDL_Rect& rect) {
+    return {{rect.x, rect.y}, {rect.x + rect.w, rect.y + rect.h}};
+}
+
+// Boxes that overlap become one, so that no pixel is drawn twice; touching ones stay apart.
+void AddDamage(std::vector<Box>& boxes, Box box) {
+    if (box.Empty()) return;
+    for (std::size_t i = 0; i < boxes.size();) {
+        if (!Overlap(boxes[i], box)) {
+            ++i;
+            continue;
+        }
+        box = Union(box, boxes[i]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(i));
+        i = 0;
+    }
+    boxes.push_back(box);
+}
+
+// Each box is a pass over the frame's items: past a few, the two whose union adds least become one.
+constexpr std::size_t kMostDamageBoxes = 8;
+
+void LimitDamage(std::vector<Box>& boxes) {
+    while (boxes.size() > kMostDamageBoxes) {
+        std::size_t first = 0, second = 1;
+        long long least = std::numeric_limits<long long>::max();
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const long long added = Area(Union(boxes[i], boxes[j])) - Area(boxes[i]) - Area(boxes[j]);
+                if (added < least) least = added, first = i, second = j;
+            }
+        const Box merged = Union(boxes[first], boxes[second]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(second));
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(first));
+        AddDamage(boxes, merged);
+    }
+}
+
+// Past this share of the output, drawing the whole frame costs no more.
+constexpr long long kMostDamagedShare = 2;  // one half
+
+}  // namespace
+
+bool Renderer::FindDamage(const Frame& now, const Frame& before) {
+    damageBoxes_.clear();
+    damage_.clear();
+    if (now.background != before.background || now.outputSize != before.outputSize) return false;
+    const auto damageItem = [&](const Frame& frame, const PreparedItem& prepared) {
+        for (std::size_t at = prepared.firstBatch; at < prepared.batchEnd; ++at)
+            AddDamage(damageBoxes_, Reach(frame.batches[at], prepared, frame.outputSize));
+    };
+    // Items alike at the start and the end of both frames keep their order; between them, the items are
+    // compared side by side where both frames have as many, else all of them changed.
+    const std::size_t count = now.items.size(), beforeCount = before.items.size();
+    std::size_t first = 0, last = 0;
+    while (first < count && first < beforeCount &&
+           SameItem(now, now.items[first], before, before.items[first]))
+        ++first;
+    while (last < count - first && last < beforeCount - first &&
+           SameItem(now, now.items[count - 1 - last], before, before.items[beforeCount - 1 - last]))
+        ++last;
+    const bool sideBySide = count == beforeCount;
+    for (std::size_t i = first; i < count - last; ++i) {
+        if (sideBySide && SameItem(now, now.items[i], before, before.items[i])) continue;
+        damageItem(now, now.items[i]);
+        if (sideBySide) damageItem(before, before.items[i]);
+    }
+    if (!sideBySide)
+        for (std::size_t i = first; i < beforeCount - last; ++i) damageItem(before, before.items[i]);
+    LimitDamage(damageBoxes_);
+    DamageWholeWhereInexact(now);
+    long long area = 0;
+    for (const Box& box : damageBoxes_) area += Area(box);
+    if (area * kMostDamagedShare > static_cast<long long>(now.outputSize.x) * now.outputSize.y) return false;
+    for (const Box& box : damageBoxes_)
+        damage_.push_back({box.min.x, box.min.y, box.max.x - box.min.x, box.max.y - box.min.y});
+    return true;
+}
+
+// Drawn clipped by a box that holds all it may change where it is clipped already, anything SDL draws
+// gives the pixels it gives unclipped; so a batch whose pixels a damage box cuts is either drawn exactly
+// when clipped (fills, copies at their own size) or taken into the damage whole. Layers' pictures are
+// drawn whole whenever their area is damaged.
+void Renderer::DamageWholeWhereInexact(const Frame& frame) {
+    exactWhenClipped_.assign(frame.batches.size(), -1);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const PreparedItem& prepared : frame.items) {
+            if (prepared.item.target) continue;
+            for (std::size_t at = prepared.firstBatch; at < prepared.batchEnd; ++at) {
+                const Box reach = Reach(frame.batches[at], prepared, frame.outputSize);
+                if (reach.Empty()) continue;
+                const bool cut = std::any_of(damageBoxes_.begin(), damageBoxes_.end(), [&](const Box& box) {
+                    return Overlap(box, reach) && !Holds(box, reach);
+                });
+                if (!cut) continue;
+                if (exactWhenClipped_[at] < 0)
+                    exactWhenClipped_[at] = DrawnExactlyWhenClipped(frame.batches[at], prepared) ? 1 : 0;
+                if (exactWhenClipped_[at] == 1) continue;
+                AddDamage(damageBoxes_, reach);
+                grew = true;
+            }
+        }
+    }
+}
+
+bool Renderer::DrawnExactlyWhenClipped(const MeshBatch& batch, const PreparedItem& prepared) {
+    const DrawItem& item = prepared.item;
+    SDL_Texture* texture = nullptr;
+    PictureSource source{};
+    if (item.picture) {
+        const auto found = layers_.find(item.picture->Id());
+        if (found == layers_.end() || !found->second.texture) return false;
+        texture = found->second.texture;
+        source = {-glm::vec2(prepared.pictureOrigin), glm::vec2(prepared.pictureSize),
+                  glm::vec2(found->second.capacity)};
+    } else if (batch.texture) {
+        texture = batch.texture->GetGpuTexture(renderer_);
+        if (!texture) return true;  // not drawn
+    }
+    glm::vec2 min, max;
+    if (batch.mesh.indices.empty() || !PlaceVertices(batch, item, item.picture ? &source : nullptr, min, max))
+        return true;
+    if (!PlanCopies(texture, batch)) return false;
+    if (!texture) return true;
+    for (const CopyCommand& copy : copies_) {
+        const SDL_Rect target = TargetOf(copy);
+        if (target.w == copy.sourceWidth && target.h == copy.sourceHeight) continue;
+        if (ScalesAhead(batch, {target.w, target.h})) continue;
+        if (batch.texture &&
+            batch.texture->UniformColor(copy.sourceX, copy.sourceY, copy.sourceWidth, copy.sourceHeight))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+void Renderer::BeginFrame(const Frame& frame) {
     targetKnown_ = false;
     SetTarget(nullptr);
     for (auto& [id, layer] : layers_) layer.drawnThisFrame = false;
-    const glm::vec4 background = frame.background;
-    SDL_SetRenderDrawColor(renderer_, ToByte(background.r), ToByte(background.g), ToByte(background.b), 255);
-    SDL_RenderClear(renderer_);
     drawCalls_ = 0;
     batchesLeftOut_ = 0;
     FindCovered(frame);
-    for (const PreparedItem& prepared : frame.items) Draw(prepared, frame);
+}
+
+void Renderer::EndFrame(bool wholeFrame) {
     SetTarget(nullptr);
     ReleaseUndrawnLayers();
+    if (scaledPictures_) scaledPictures_->EndFrame(wholeFrame);
+}
+
+void Renderer::Execute(const Frame& frame) {
+    BeginFrame(frame);
+    const glm::vec4 background = frame.background;
+    SDL_SetRenderDrawColor(renderer_, ToByte(background.r), ToByte(background.g), ToByte(background.b), 255);
+    SDL_RenderClear(renderer_);
+    for (const PreparedItem& prepared : frame.items) Draw(prepared, frame);
+    EndFrame(true);
+}
+
+// Each damage box is a pass over the whole frame clipped by it; the layers whose area it touches are
+// drawn whole in the first pass that needs them, and the others keep last frame's pictures.
+void Renderer::ExecuteDamage(const Frame& frame) {
+    BeginFrame(frame);
+    const glm::vec4 background = frame.background;
+    for (pass_ = 0; pass_ < damage_.size(); ++pass_) {
+        damageClip_ = &damage_[pass_];
+        targetKnown_ = false;
+        SetTarget(nullptr);
+        FillRect(*damageClip_, ToByte(background.r), ToByte(background.g), ToByte(background.b), 255);
+        for (const PreparedItem& prepared : frame.items) {
+            if (prepared.item.target && !LayerItemInPass(prepared)) continue;
+            Draw(prepared, frame);
+        }
+    }
+    damageClip_ = nullptr;
+    pass_ = 0;
+    for (const PreparedItem& prepared : frame.items)
+        for (const RenderLayer* layer : {prepared.item.target, prepared.item.picture}) {
+            const auto kept = layer ? layers_.find(layer->Id()) : layers_.end();
+            if (kept != layers_.end()) kept->second.drawnThisFrame = true;
+        }
+    EndFrame(false);
+}
+
+bool Renderer::LayerItemInPass(const PreparedItem& prepared) const {
+    const auto found = layers_.find(prepared.item.target->Id());
+    if (found != layers_.end() && found->second.drawnThisFrame) return found->second.pass == pass_;
+    const Box area{prepared.targetOrigin, prepared.targetOrigin + prepared.targetSize};
+    return Overlap(area, BoxOf(*damageClip_));
 }
 
 namespace {
@@ -177,7 +414,24 @@ bool Inside(const PixelRect& inner, const PixelRect& outer) {
 
 }  // namespace
 
-// Such a fill is drawn by SubmitAsCopies as a rectangle that FillRect fills without blending: one quad
+// The output's whole pixels a batch may change, with a pixel to spare as MayShow has: through its layer's
+// picture, where it draws into one.
+Renderer::Box Renderer::Reach(const MeshBatch& batch, const PreparedItem& prepared, glm::ivec2 output) {
+    const DrawItem& item = prepared.item;
+    if (batch.mesh.vertices.empty() || batch.mesh.indices.empty() || item.alpha <= 0) return {};
+    PixelRect bounds = Bounds(batch, item);
+    if (item.picture) {
+        const glm::vec2 from(prepared.pictureOrigin), to(prepared.pictureOrigin + prepared.pictureSize);
+        bounds = {glm::clamp(bounds.min, from, to), glm::clamp(bounds.max, from, to)};
+    }
+    Box reach{Pixels(glm::floor(bounds.min)) - 1, Pixels(glm::ceil(bounds.max)) + 1};
+    if (item.clipped) reach = Intersect(reach, WholePixels(item.clip));
+    if (item.target)
+        reach = Intersect(reach, {prepared.targetOrigin, prepared.targetOrigin + prepared.targetSize});
+    return Intersect(reach, {glm::ivec2(0), output});
+}
+
+// Such a fill is drawn by SubmitCopies as a rectangle that FillRect fills without blending: one quad
 // of one colour, upright, its edges rounded to whole pixels as there, cut by the clip as SDL cuts it.
 bool Renderer::OpaqueFill(const MeshBatch& batch, const DrawItem& item, PixelRect& pixels) {
     const Mesh& mesh = batch.mesh;
@@ -321,6 +575,7 @@ Renderer::LayerTarget* Renderer::PrepareLayer(const RenderLayer& layer) {
     target.origin = layer.Origin();
     target.size = size;
     target.drawnThisFrame = true;
+    target.pass = pass_;
     // Cleared to nothing at its first use in the frame; SetTarget then binds it with its clip.
     SDL_SetRenderTarget(renderer_, target.texture);
     targetKnown_ = false;
@@ -340,25 +595,44 @@ void Renderer::ReleaseUndrawnLayers() {
     }
 }
 
+// On the output, a pass over the damage clips everything by its box too.
 void Renderer::ApplyClip(const DrawItem& item) {
-    if (!item.clipped) {
+    const bool damaged = damageClip_ && !currentTarget_;
+    if (!item.clipped && !damaged) {
         if (clipActive_) SDL_RenderSetClipRect(renderer_, nullptr);
         clipActive_ = false;
         return;
     }
-    if (clipActive_ && currentClip_.min == item.clip.min && currentClip_.max == item.clip.max) return;
-    SDL_Rect rect{static_cast<int>(std::floor(item.clip.min.x)),
-                  static_cast<int>(std::floor(item.clip.min.y)),
-                  static_cast<int>(std::ceil(item.clip.max.x - std::floor(item.clip.min.x))),
-                  static_cast<int>(std::ceil(item.clip.max.y - std::floor(item.clip.min.y)))};
-    SDL_RenderSetClipRect(renderer_, &rect);
+    Box clip = item.clipped ? WholePixels(item.clip) : BoxOf(*damageClip_);
+    if (damaged) clip = Intersect(clip, BoxOf(*damageClip_));
+    const glm::ivec4 rect(clip.min, clip.max - clip.min);
+    if (clipActive_ && currentClip_ == rect) return;
+    const SDL_Rect sdlRect{rect.x, rect.y, rect.z, rect.w};
+    SDL_RenderSetClipRect(renderer_, &sdlRect);
     clipActive_ = true;
-    currentClip_ = item.clip;
+    currentClip_ = rect;
 }
 
 void Renderer::Submit(const MeshBatch& batch, const DrawItem& item, SDL_Texture* texture,
                       const PictureSource* picture) {
     if (batch.mesh.indices.empty()) return;
+    glm::vec2 min, max;
+    if (!PlaceVertices(batch, item, picture, min, max)) return;
+    if (leavingOut_ && !MayShow(min, max, item)) {
+        ++batchesLeftOut_;
+        return;
+    }
+    const bool copies = PlanCopies(texture, batch);
+    if (copies && texture) ScaleCopies(texture, batch);
+    ApplyClip(item);
+    if (copies)
+        SubmitCopies(texture, batch);
+    else
+        SubmitGeometry(texture, batch);
+}
+
+bool Renderer::PlaceVertices(const MeshBatch& batch, const DrawItem& item, const PictureSource* picture,
+                             glm::vec2& min, glm::vec2& max) {
     vertices_.clear();
     vertices_.reserve(batch.mesh.vertices.size());
     for (const auto& vertex : batch.mesh.vertices) {
@@ -379,19 +653,14 @@ void Renderer::Submit(const MeshBatch& batch, const DrawItem& item, SDL_Texture*
     }
     // Fully transparent quads change no pixel; invisible hit areas are made of them.
     bool seen = false;
-    glm::vec2 min(std::numeric_limits<float>::max()), max(std::numeric_limits<float>::lowest());
+    min = glm::vec2(std::numeric_limits<float>::max());
+    max = glm::vec2(std::numeric_limits<float>::lowest());
     for (const SDL_Vertex& vertex : vertices_) {
         seen = seen || vertex.color.a != 0;
         min = glm::min(min, glm::vec2(vertex.position.x, vertex.position.y));
         max = glm::max(max, glm::vec2(vertex.position.x, vertex.position.y));
     }
-    if (!seen) return;
-    if (leavingOut_ && !MayShow(min, max, item)) {
-        ++batchesLeftOut_;
-        return;
-    }
-    ApplyClip(item);
-    if (!SubmitAsCopies(texture, batch)) SubmitGeometry(texture, batch);
+    return seen;
 }
 
 // Against the clip as SDL applies it (widened to whole pixels) and what the target holds, with a pixel to
@@ -399,6 +668,10 @@ void Renderer::Submit(const MeshBatch& batch, const DrawItem& item, SDL_Texture*
 bool Renderer::MayShow(glm::vec2 min, glm::vec2 max, const DrawItem& item) const {
     PixelRect area{glm::vec2(0), targetArea_};
     if (item.clipped) area = area.Intersect({glm::floor(item.clip.min), glm::ceil(item.clip.max)});
+    if (damageClip_ && !currentTarget_) {
+        const Box box = BoxOf(*damageClip_);
+        area = area.Intersect({glm::vec2(box.min), glm::vec2(box.max)});
+    }
     return max.x + 1 > area.min.x && max.y + 1 > area.min.y && min.x - 1 < area.max.x &&
            min.y - 1 < area.max.y && !area.Empty();
 }
@@ -416,7 +689,65 @@ bool NearWhole(float value, float& whole) {
 
 }  // namespace
 
-bool Renderer::SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch) {
+bool Renderer::ScalesAhead(const MeshBatch& batch, glm::ivec2 size) const {
+    return scaledPictures_ && batch.texture && ScaledPictures::Scales(*batch.texture, size, output_);
+}
+
+void Renderer::ScaleCopies(SDL_Texture* texture, const MeshBatch& batch) {
+    bool scaled = false;
+    for (CopyCommand& copy : copies_) {
+        const SDL_Rect target = TargetOf(copy);
+        if (target.w <= 0 || target.h <= 0 || copy.a == 0 ||
+            (target.w == copy.sourceWidth && target.h == copy.sourceHeight) ||
+            !ScalesAhead(batch, {target.w, target.h}) ||
+            batch.texture->UniformColor(copy.sourceX, copy.sourceY, copy.sourceWidth, copy.sourceHeight))
+            continue;
+        copy.scaled = scaledPictures_->Get(batch.texture, texture,
+                                           {copy.sourceX, copy.sourceY, copy.sourceWidth, copy.sourceHeight},
+                                           {target.w, target.h});
+        scaled = true;
+    }
+    if (!scaled) return;
+    targetKnown_ = false;
+    SetTarget(currentTarget_);
+}
+
+void Renderer::SubmitCopies(SDL_Texture* texture, const MeshBatch& batch) {
+    for (const auto& copy : copies_) {
+        const SDL_Rect target = TargetOf(copy);
+        if (target.w <= 0 || target.h <= 0 || copy.a == 0) continue;
+        if (batch.texture && FillUniformCopy(*batch.texture, copy, target)) {
+            ++drawCalls_;
+            continue;
+        }
+        if (texture) {
+            SDL_Texture* from = copy.scaled ? copy.scaled : texture;
+            const SDL_Rect source =
+                copy.scaled ? SDL_Rect{0, 0, target.w, target.h}
+                            : SDL_Rect{copy.sourceX, copy.sourceY, copy.sourceWidth, copy.sourceHeight};
+            SDL_SetTextureColorMod(from, copy.r, copy.g, copy.b);
+            SDL_SetTextureAlphaMod(from, copy.a);
+            SDL_RenderCopy(renderer_, from, &source, &target);
+        } else {
+            FillRect(target, copy.r, copy.g, copy.b, copy.a);
+        }
+        ++drawCalls_;
+    }
+    if (texture) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+}
+
+// Edges are rounded, not sizes: neighbouring quads (the parts of a nine-slice) then meet without a seam
+// or an overlap.
+SDL_Rect Renderer::TargetOf(const CopyCommand& copy) {
+    const int left = static_cast<int>(std::lround(copy.x)), top = static_cast<int>(std::lround(copy.y));
+    return {left, top, static_cast<int>(std::lround(copy.x + copy.width)) - left,
+            static_cast<int>(std::lround(copy.y + copy.height)) - top};
+}
+
+bool Renderer::PlanCopies(SDL_Texture* texture, const MeshBatch& batch) {
     const auto& indices = batch.mesh.indices;
     if (indices.size() % 6 != 0) return false;
     int textureWidth = 0, textureHeight = 0;
@@ -445,7 +776,8 @@ bool Renderer::SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch) {
                          va.color.r,
                          va.color.g,
                          va.color.b,
-                         va.color.a};
+                         va.color.a,
+                         nullptr};
         if (texture) {
             float left, top, right, bottom;
             if (!NearWhole(vb.tex_coord.x * textureWidth, left) ||
@@ -461,31 +793,6 @@ bool Renderer::SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch) {
             copy.sourceHeight = static_cast<int>(bottom - top);
         }
         copies_.push_back(copy);
-    }
-    for (const auto& copy : copies_) {
-        // Edges are rounded, not sizes: neighbouring quads (the parts of a nine-slice) then meet without a
-        // seam or an overlap.
-        int left = static_cast<int>(std::lround(copy.x)), top = static_cast<int>(std::lround(copy.y));
-        SDL_Rect target{left, top, static_cast<int>(std::lround(copy.x + copy.width)) - left,
-                        static_cast<int>(std::lround(copy.y + copy.height)) - top};
-        if (target.w <= 0 || target.h <= 0 || copy.a == 0) continue;
-        if (batch.texture && FillUniformCopy(*batch.texture, copy, target)) {
-            ++drawCalls_;
-            continue;
-        }
-        if (texture) {
-            SDL_Rect source{copy.sourceX, copy.sourceY, copy.sourceWidth, copy.sourceHeight};
-            SDL_SetTextureColorMod(texture, copy.r, copy.g, copy.b);
-            SDL_SetTextureAlphaMod(texture, copy.a);
-            SDL_RenderCopy(renderer_, texture, &source, &target);
-        } else {
-            FillRect(target, copy.r, copy.g, copy.b, copy.a);
-        }
-        ++drawCalls_;
-    }
-    if (texture) {
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
     }
     return true;
 }

@@ -20,15 +20,22 @@ struct SDL_Texture;
 namespace engine {
 
 class RenderLayer;
+class ScaledPictures;
 class Texture;
 
 // Draws a frame's list with SDL_RenderGeometry over the main camera's background: every item's meshes,
 // faded by its alpha and clipped by its clip rectangle. Items may draw into a layer's picture, which a
 // later item draws through its shape. A frame whose meshes, textures, places and clips are all those of
 // the frame before is not drawn again: the output still holds it. Batches that land outside their clip
-// and target, and those that opaque fills drawn later cover whole, are left out.
+// and target, and those that opaque fills drawn later cover whole, are left out. The software renderer,
+// whose output keeps its pixels, draws only the parts of a frame that changed.
 class Renderer {
 public:
+    // Whole pixels of a target, from min up to max.
+    struct Box {
+        glm::ivec2 min{0}, max{0};
+        bool Empty() const { return max.x <= min.x || max.y <= min.y; }
+    };
     explicit Renderer(SDL_Renderer* renderer);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -43,6 +50,11 @@ public:
     bool Render(const DrawList& list);
     // The next frame is drawn whatever it holds (the output was lost, or must be fresh for reading).
     void Invalidate() { outputValid_ = false; }
+
+    // The rectangles of the output the last frame drawn changed, when it drew only part of the frame;
+    // empty when it drew the whole of it.
+    const std::vector<SDL_Rect>& DamageLastFrame() const { return damage_; }
+    long long FramesDrawnInPart() const { return framesDrawnInPart_; }
 
     // A rectangle of what was last drawn (SDL pixels, top-left origin), as a texture.
     std::shared_ptr<Texture> ReadPixels(int x, int y, int width, int height) const;
@@ -69,6 +81,7 @@ private:
         bool drawnThisFrame = false;
         glm::ivec2 origin{0};
         glm::ivec2 size{0};
+        std::size_t pass = 0;  // of the frame's passes over its damage, the one that drew it
     };
     // Where a batch's texture coordinates come from when it shows a layer's picture: its pixels.
     struct PictureSource {
@@ -82,6 +95,8 @@ private:
         DrawItem item;
         glm::ivec2 targetOrigin{0}, targetSize{0};
         glm::ivec2 pictureOrigin{0}, pictureSize{0};
+        // The layers' ids: a frame kept is compared after its layers may have gone with their nodes.
+        std::uint64_t targetId = 0, pictureId = 0;
         std::size_t firstBatch = 0, batchEnd = 0;
     };
     struct Frame {
@@ -92,9 +107,23 @@ private:
         glm::vec4 background{0};
         glm::ivec2 outputSize{0};
     };
+    static Box Reach(const MeshBatch& batch, const PreparedItem& prepared, glm::ivec2 output);
     void Prepare(const DrawList& list, Frame& frame);
+    static bool SameItem(const Frame& a, const PreparedItem& x, const Frame& b, const PreparedItem& y);
     static bool SameFrame(const Frame& a, const Frame& b);
+    // The parts of the output that differ between the frame the output holds and this one, in damage_;
+    // false when the whole frame is better drawn.
+    bool FindDamage(const Frame& now, const Frame& before);
+    // Grows the damage over what SDL would not draw the same when clipped by it (scaled copies,
+    // triangles), so that drawing the damage alone gives the pixels of drawing the whole frame.
+    void DamageWholeWhereInexact(const Frame& frame);
+    bool DrawnExactlyWhenClipped(const MeshBatch& batch, const PreparedItem& prepared);
     void Execute(const Frame& frame);
+    void ExecuteDamage(const Frame& frame);
+    void BeginFrame(const Frame& frame);
+    void EndFrame(bool wholeFrame);
+    // Whether an item drawing into a layer's picture is drawn in this pass over the damage.
+    bool LayerItemInPass(const PreparedItem& prepared) const;
     // Marks the output's batches that opaque fills drawn later cover whole: they would change no pixel
     // that is shown.
     void FindCovered(const Frame& frame);
@@ -107,11 +136,21 @@ private:
     void ReleaseUndrawnLayers();
     void Submit(const MeshBatch& batch, const DrawItem& item, SDL_Texture* texture,
                 const PictureSource* picture);
+    // The batch's corners in the target's pixels, into vertices_, with their bounds; false when all of
+    // them are fully transparent.
+    bool PlaceVertices(const MeshBatch& batch, const DrawItem& item, const PictureSource* picture,
+                       glm::vec2& min, glm::vec2& max);
     // Whether pixels between these corners can land where the item draws: inside its clip and target.
     bool MayShow(glm::vec2 min, glm::vec2 max, const DrawItem& item) const;
-    // Draws the batch's quads that are upright rectangles with whole-pixel texture areas as copies, which
-    // the software renderer does far faster than triangles; returns false when any quad is not one.
-    bool SubmitAsCopies(SDL_Texture* texture, const MeshBatch& batch);
+    // Draws the planned copies: upright rectangles with whole-pixel texture areas, which the software
+    // renderer draws far faster than triangles.
+    void SubmitCopies(SDL_Texture* texture, const MeshBatch& batch);
+    // The copies of the placed batch into copies_; false when any quad is not one.
+    bool PlanCopies(SDL_Texture* texture, const MeshBatch& batch);
+    // Whether the software renderer draws a copy of this texture to that size through a scaled picture.
+    bool ScalesAhead(const MeshBatch& batch, glm::ivec2 size) const;
+    // The scaled pictures of the planned copies that need them; the target stays.
+    void ScaleCopies(SDL_Texture* texture, const MeshBatch& batch);
     void SubmitGeometry(SDL_Texture* texture, const MeshBatch& batch);
     // The batch's indices, with the triangles the software renderer would draw wrongly moved onto vertices
     // of their own (appended to vertices_), cut smaller where they must be.
@@ -126,6 +165,13 @@ private:
     std::size_t current_ = 0;
     MeshBatches scratch_;
     bool outputValid_ = false;
+    std::vector<Box> damageBoxes_;
+    std::vector<SDL_Rect> damage_;
+    // While a frame's damage is drawn: the rectangle of this pass, and which pass it is.
+    const SDL_Rect* damageClip_ = nullptr;
+    std::size_t pass_ = 0;
+    std::vector<signed char> exactWhenClipped_;  // per batch of the frame: unknown (-1), no, yes
+    long long framesDrawnInPart_ = 0;
     long long framesDrawn_ = 0;
     long long framesUnchanged_ = 0;
     bool leavingOut_ = true;
@@ -139,11 +185,16 @@ private:
         int sourceX, sourceY, sourceWidth, sourceHeight;
         float x, y, width, height;
         unsigned char r, g, b, a;
+        SDL_Texture* scaled = nullptr;  // the source area at the target's size, copied instead
     };
+    // Where a copy goes in whole pixels.
+    static SDL_Rect TargetOf(const CopyCommand& copy);
     void FillRect(const SDL_Rect& target, unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     bool FillUniformCopy(const Texture& picture, const CopyCommand& copy, const SDL_Rect& target);
     std::vector<CopyCommand> copies_;
-    std::vector<bool> covered_;  // per batch of the frame being drawn
+    std::unique_ptr<ScaledPictures> scaledPictures_;  // the software renderer's
+    glm::ivec2 output_{0};                            // of the frame being drawn
+    std::vector<bool> covered_;                       // per batch of the frame being drawn
     std::vector<PixelRect> coverers_;
     std::unordered_map<std::uint64_t, LayerTarget> layers_;
     RenderLayer* currentTarget_ = nullptr;  // null: the output
@@ -152,7 +203,7 @@ private:
     bool layerFailureLogged_ = false;
     glm::vec2 targetArea_{0};  // the size of what is drawn into: the output or a layer's area
     bool clipActive_ = false;
-    PixelRect currentClip_;
+    glm::ivec4 currentClip_{0};  // x, y, width, height
     int drawCalls_ = 0;
 };
 

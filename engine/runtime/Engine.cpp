@@ -290,7 +290,7 @@ void Engine::Draw() {
         const bool drew = Render();
         SaveDueScreenshots();
         for (auto& callback : frameDrawn_) callback();
-        if (drew && window_) window_->Present();
+        if (drew && window_) window_->Present(renderer_->DamageLastFrame());
     }
     WaitForFrameRate();
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include <SDL.h>
 #include <glm/glm.hpp>
 
 #include "animations/AnimatedImage.h"
@@ -12,6 +13,8 @@
 #include "animations/ChannelAnimation.h"
 #include "channels/ChannelController.h"
 #include "engine/core/Node.h"
+#include "engine/media/Texture.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "launcher/PopupController.h"
@@ -85,6 +88,31 @@ TEST_F(RestingHomeFramesTest, StillIconsOnARestingGridShowTheSameFrameAfterFrame
             EXPECT_TRUE(found != before.end() && found->second == shown) << node->Path() << " changed";
         }
     }
+}
+
+// What moves there is drawn alone: each frame drawn only where it changed, and held to the whole frame.
+TEST_F(RestingHomeFramesTest, ARestingGridDrawsOnlyWhatMovesAndTheSamePixelsAsAWholeFrame) {
+    StartHome();
+    if (quilby::PopupController::IsPopupOpen()) quilby::PopupController::ClosePopup();
+    StillIcons();
+    StepSeconds(3);
+    engine::Renderer& renderer = *Engine().GetRenderer();
+    const glm::ivec2 screen = renderer.OutputSize();
+    const long long inPart = renderer.FramesDrawnInPart();
+    for (int frame = 0; frame < 8; ++frame) {
+        Step();
+        long long damaged = 0;
+        for (const SDL_Rect& box : renderer.DamageLastFrame())
+            damaged += static_cast<long long>(box.w) * box.h;
+        EXPECT_LT(damaged * 4, static_cast<long long>(screen.x) * screen.y) << "frame " << frame;
+        const auto inParts = renderer.ReadScreen();
+        Engine().DrawScene();
+        const auto whole = renderer.ReadScreen();
+        ASSERT_TRUE(inParts && whole);
+        EXPECT_TRUE(inParts->Pixels() == whole->Pixels())
+            << "frame " << frame << " differs from the whole frame";
+    }
+    EXPECT_EQ(renderer.FramesDrawnInPart(), inPart + 8);
 }
 
 }  // namespace
