@@ -24,10 +24,14 @@
 #include "launcher/SingleInstance.h"
 #include "launcher/TranslatedText.h"
 #include "settings/SettingsController.h"
+#include "shop/AnimationShopView.h"
 #include "shop/AuthToken.h"
 #include "shop/EmailAddress.h"
 #include "shop/ExtensionMethods.h"
 #include "shop/PackageDownload.h"
+#include "shop/QueryFiltersView.h"
+#include "shop/QueryShopView.h"
+#include "shop/SearchCategoriesView.h"
 #include "shop/WebRequestController.h"
 
 namespace quilby {
@@ -95,6 +99,10 @@ ShopController::ShopController(const ShopController& other)
       uninstalledHoverColor(other.uninstalledHoverColor),
       uninstalledClickColor(other.uninstalledClickColor),
       uninstalledSelectedColor(other.uninstalledSelectedColor),
+      heartedAnimColor(other.heartedAnimColor),
+      notHeartedAnimColor(other.notHeartedAnimColor),
+      tempThumbnail(other.tempThumbnail),
+      notFoundThumbnail(other.notFoundThumbnail),
       debugUsername(other.debugUsername),
       debugId(other.debugId),
       debugAuth(other.debugAuth),
@@ -129,6 +137,10 @@ void ShopController::ReadProperties(const engine::PropertyReader& reader) {
     uninstalledHoverColor = reader.Color("uninstalledHoverColor", uninstalledHoverColor);
     uninstalledClickColor = reader.Color("uninstalledClickColor", uninstalledClickColor);
     uninstalledSelectedColor = reader.Color("uninstalledSelectedColor", uninstalledSelectedColor);
+    heartedAnimColor = reader.Color("heartedAnimColor", heartedAnimColor);
+    notHeartedAnimColor = reader.Color("notHeartedAnimColor", notHeartedAnimColor);
+    if (reader.Has("tempThumbnail")) tempThumbnail = reader.TextureAsset("tempThumbnail");
+    if (reader.Has("notFoundThumbnail")) notFoundThumbnail = reader.TextureAsset("notFoundThumbnail");
     debugUsername = reader.String("debugUsername", debugUsername);
     debugId = reader.String("debugId", debugId);
     debugAuth = reader.String("debugAuth", debugAuth);
@@ -182,13 +194,10 @@ void ShopController::GenerateViews() {
     animationUploadView = std::make_unique<ShopView>(node(6), showing(&ShopController::mainView), nullptr);
     animationNewUploadView =
         std::make_unique<ShopView>(node(7), showing(&ShopController::animationUploadView), nullptr);
-    browseCategoriesView = std::make_unique<ShopView>(node(8), showing(&ShopController::mainView), nullptr);
-    browseFiltersView =
-        std::make_unique<ShopView>(node(9), showing(&ShopController::browseCategoriesView), nullptr);
-    browseQueryView =
-        std::make_unique<ShopView>(node(10), showing(&ShopController::browseCategoriesView), nullptr);
-    browseAnimationView =
-        std::make_unique<ShopView>(node(11), showing(&ShopController::browseQueryView), nullptr);
+    browseCategoriesView = std::make_unique<SearchCategoriesView>(node(8));
+    browseFiltersView = std::make_unique<QueryFiltersView>(node(9));
+    browseQueryView = std::make_unique<QueryShopView>(node(10));
+    browseAnimationView = std::make_unique<AnimationShopView>(node(11));
     animationReviewView =
         std::make_unique<ShopView>(node(12), showing(&ShopController::browseQueryView), nullptr);
     updateView = std::make_unique<ShopView>(node(13), showing(&ShopController::mainView), nullptr);
@@ -243,6 +252,20 @@ void ShopController::BindButtons() {
     BindButton("shopAnimationUploadView/Buttons/MyAnimationsButton", [] { ClickedUpdateButton(); });
     BindButton("reviewMenuButton", [] { ClickedReviewMenu(); });
     BindButton("ratingsReviewMenuButton", [] { ClickedRatingsReviewMenu(); });
+    BindButton("shopBrowseCategoriesView/Content/Buttons/SearchButton", [] { ClickedSearch(); });
+    BindButton("shopBrowseCategoriesView/Content/Buttons/FiltersButton", [] { ClickedFilters(); });
+    BindButton("shopBrowseQueryView/Pages/LeftArrow", [] { ClickedLeftArrow(); });
+    BindButton("shopBrowseQueryView/Pages/RightArrow", [] { ClickedRightArrow(); });
+    BindButton("shopBrowseAnimationView/Content/Buttons/DownloadButton", [] { ClickedDownload(); });
+    BindButton("shopBrowseAnimationView/Content/AuthorButton", [] { ClickedAuthor(); });
+    BindButton("shopBrowseAnimationView/Content/Previews/IconPreview", [] { ClickedPreviewIcon(); });
+    BindButton("shopBrowseAnimationView/Content/Previews/BannerPreview", [] { ClickedPreviewBanner(); });
+    BindButton("shopBrowseAnimationView/Content/Buttons/HeartButton", [] { ClickedHeart(); });
+    BindButton("shopBrowseAnimationView/Content/Buttons/UninstallButton", [] { ClickedUninstall(); });
+    BindButton("shopBrowseAnimationView/Content/Buttons/DeleteButton", [] { ClickedDelete(); });
+    BindButton("shopBrowseAnimationView/Content/Buttons/RatingsButton", [] { ClickedRatings(); });
+    BindButton("shopBrowseAnimationView/Content/DescriptionButton", [] { ClickedDescription(); });
+    BindButton("shopBrowseAnimationView/Content/Buttons/ReviewButton", [] { ClickedReviewButton(); });
 }
 
 // A path starts with the property that names its node: a view's, or one of the shop's own buttons.
@@ -732,11 +755,13 @@ void ShopController::ClickedUploadMenu() {
 }
 
 void ShopController::ClickedUpdateButton() {
-    if (_instance && !IsHandlingRequest()) ShowView(_instance->browseQueryView);
+    if (QueryShopView* list = QueryShopView::Get(); list && !IsHandlingRequest())
+        (void)list->Show(SearchMode::MY_ANIMATIONS, true, 1, GetUserId(), "");
 }
 
 void ShopController::ClickedReviewMenu() {
-    if (_instance && !IsHandlingRequest()) ShowView(_instance->browseQueryView);
+    if (QueryShopView* list = QueryShopView::Get(); list && !IsHandlingRequest())
+        (void)list->Show(SearchMode::REVIEW, true, 1, "", "");
 }
 
 void ShopController::ClickedRatingsReviewMenu() {
@@ -745,6 +770,64 @@ void ShopController::ClickedRatingsReviewMenu() {
 
 void ShopController::ClickedUpdateView() {
     if (_instance && !IsHandlingRequest()) ShowView(_instance->updateView);
+}
+
+// --- Browsing ---
+
+void ShopController::ClickedSearch() {
+    if (QueryShopView* list = QueryShopView::Get()) (void)list->Show(SearchMode::REGULAR, true, 1, "", "");
+}
+
+void ShopController::ClickedFilters() {
+    if (_instance) ShowView(_instance->browseFiltersView);
+}
+
+void ShopController::ClickedLeftArrow() {
+    if (QueryShopView* list = QueryShopView::Get(); list && list->IsActive()) list->ClickedLeftArrow();
+}
+
+void ShopController::ClickedRightArrow() {
+    if (QueryShopView* list = QueryShopView::Get(); list && list->IsActive()) list->ClickedRightArrow();
+}
+
+void ShopController::ClickedDownload() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedDownload();
+}
+
+void ShopController::ClickedAuthor() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedAuthor();
+}
+
+void ShopController::ClickedPreviewIcon() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedPreviewIcon();
+}
+
+void ShopController::ClickedPreviewBanner() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedPreviewBanner();
+}
+
+void ShopController::ClickedHeart() {
+    if (AnimationShopView* page = AnimationShopView::Get()) (void)page->ClickedHeart();
+}
+
+void ShopController::ClickedUninstall() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedUninstall();
+}
+
+void ShopController::ClickedDelete() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedDelete();
+}
+
+void ShopController::ClickedRatings() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedRating();
+}
+
+void ShopController::ClickedDescription() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedDescription();
+}
+
+void ShopController::ClickedReviewButton() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedReview();
 }
 
 }  // namespace quilby

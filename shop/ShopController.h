@@ -25,6 +25,7 @@ namespace engine {
 class Button;
 class Node;
 class RectTransform;
+class Texture;
 }  // namespace engine
 
 namespace quilby {
@@ -132,6 +133,21 @@ public:
     static void ClickedReviewMenu();
     static void ClickedRatingsReviewMenu();
     static void ClickedUpdateView();
+    // Browsing: the search screen, the result list's arrows and the animation page.
+    static void ClickedSearch();
+    static void ClickedFilters();
+    static void ClickedLeftArrow();
+    static void ClickedRightArrow();
+    static void ClickedDownload();
+    static void ClickedAuthor();
+    static void ClickedPreviewIcon();
+    static void ClickedPreviewBanner();
+    static void ClickedHeart();
+    static void ClickedUninstall();
+    static void ClickedDelete();
+    static void ClickedRatings();
+    static void ClickedDescription();
+    static void ClickedReviewButton();
 
     std::unique_ptr<ShopView> loadingView, mainView, userAuthView, registerView, loginView, emailCodeView,
         animationUploadView, animationNewUploadView, browseCategoriesView, browseFiltersView, browseQueryView,
@@ -142,6 +158,9 @@ public:
         installedClickColor{0.14f, 0.29f, 0.21f, 1}, installedSelectedColor{0.2f, 0.4f, 0.3f, 1};
     glm::vec4 uninstalledColor{0.11f, 0.14f, 0.19f, 1}, uninstalledHoverColor{0.15f, 0.18f, 0.25f, 1},
         uninstalledClickColor{0.09f, 0.11f, 0.15f, 1}, uninstalledSelectedColor{0.13f, 0.16f, 0.22f, 1};
+    // The animation page's heart, liked and not; the pictures of a thumbnail on its way and of one missing.
+    glm::vec4 heartedAnimColor{0.94f, 0.33f, 0.42f, 1}, notHeartedAnimColor{0.55f, 0.59f, 0.67f, 1};
+    std::shared_ptr<engine::Texture> tempThumbnail, notFoundThumbnail;
 
     // The development identity: configuration only, off unless the scene sets it.
     std::string debugUsername, debugId, debugAuth;
