@@ -275,7 +275,8 @@ engine::Routine AnimationShopView::LoadPreviewAnimationRoutine(std::string fileN
     if (!animation) {
         PopupController::ShowPopup("popup.typeunavailable");
     } else {
-        while (!animation->FinishedLoading()) co_await engine::WaitFrame();
+        // Its media decodes once asked for; a picture that cannot be read comes in as the missing one.
+        while (!animation->RequestMedia() || !animation->FinishedLoading()) co_await engine::WaitFrame();
         PreviewController::ShowDecoy(animation, true, false, false);
     }
     isLoadingAnim_ = false;
