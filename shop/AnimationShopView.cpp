@@ -114,6 +114,7 @@ engine::Task<void> AnimationShopView::Show(engine::Button* listRow, std::string 
     listRow_ = listRow;
     isReview_ = isReview;
     ShowReviewMode();
+    SetShown(kStats, false);
     opening_ = std::make_shared<const int>(0);
     const std::weak_ptr<const int> opening = opening_;
     engine::Task<WebReply> fetching = WebRequestController::SendGetAnimation(id);
@@ -175,6 +176,7 @@ engine::Task<void> AnimationShopView::SpawnAnimation(nlohmann::json answer,
     ShowPart(CHANNELTYPE::ICON, iconSource);
     ShowPart(CHANNELTYPE::BANNER, bannerSource);
     ColorFileUninstallButton();
+    SetShown(kStats, true);
 }
 
 // The list row's picture when it has one of its own, else the service's.

@@ -37,6 +37,8 @@ public:
     static constexpr const char* kDescription = "Content/DescriptionButton/Title";
     static constexpr const char* kCreation = "Content/Dates/Created";
     static constexpr const char* kUpdate = "Content/Dates/Updated";
+    // Hidden from an opening until the page is filled.
+    static constexpr const char* kStats = "Content/Stats";
     static constexpr const char* kStars = "Content/Stats/Stars/Title";
     static constexpr const char* kDownloads = "Content/Stats/Downloads/Title";
     static constexpr const char* kIconThumbnail = "Content/Header/Icon";

@@ -184,6 +184,8 @@ engine::Task<void> QueryShopView::SpawnAnimation(nlohmann::json jToken) {
         if (rating != answer.end() && rating->is_number()) row->rating = rating->get<double>();
     }
     SetText(created, "Text/Data/Stars/Title", FormatRating(row->rating));
+    // The rating shows once it is in, and with it the row answers a tap.
+    if (engine::Node* stars = created->Find("Text/Data/Stars")) stars->SetActive(true);
     LoadThumbnail(row->icon, row->animationId, CHANNELTYPE::ICON);
     LoadThumbnail(row->banner, row->animationId, CHANNELTYPE::BANNER);
     if (button) {
