@@ -18,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "launcher/PopupController.h"
 #include "launcher/TextController.h"
+#include "shop/AnswerFields.h"
 #include "shop/ExtensionMethods.h"
 #include "shop/QueryShopView.h"
 #include "shop/RatingText.h"
@@ -26,21 +27,6 @@
 
 namespace quilby {
 namespace {
-
-std::string Member(const nlohmann::json& element, const char* key) {
-    const auto found = element.find(key);
-    return found != element.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-bool Flag(const nlohmann::json& element, const char* key) {
-    const auto found = element.find(key);
-    return found != element.end() && found->is_boolean() && found->get<bool>();
-}
-
-long long Number(const nlohmann::json& element, const char* key) {
-    const auto found = element.find(key);
-    return found != element.end() && found->is_number_integer() ? found->get<long long>() : 0;
-}
 
 bool TaggedVideo(const nlohmann::json& element) {
     const auto tags = element.find("tags");
@@ -143,23 +129,25 @@ engine::Task<void> AnimationShopView::SpawnAnimation(nlohmann::json answer,
                                                      engine::Ref<engine::RawImage> iconSource,
                                                      engine::Ref<engine::RawImage> bannerSource,
                                                      double rating) {
-    animationId_ = Member(answer, "animationId");
-    animationBundle_ = static_cast<int>(Number(answer, "bundle"));
-    SetText(kTitle, Member(answer, "name"));
-    description_ = Member(answer, "description");
+    animationId_ = AnswerFields::Text(answer, "animationId");
+    animationBundle_ = static_cast<int>(AnswerFields::Integer(answer, "bundle"));
+    SetText(kTitle, AnswerFields::Text(answer, "name"));
+    description_ = AnswerFields::Text(answer, "description");
     SetText(kDescription, description_);
-    author_ = Member(answer, "author");
+    author_ = AnswerFields::Text(answer, "author");
     SetText(kAuthor,
             TextController::FillPlaceholders(TextController::GetTranslation("ap.title.byauthor"), {author_}));
-    SetText(kCreation, TextController::FillPlaceholders(TextController::GetTranslation("ap.title.created"),
-                                                        {FormatDate(Member(answer, "createdDate"))}));
-    SetText(kUpdate, TextController::FillPlaceholders(TextController::GetTranslation("ap.title.updated"),
-                                                      {FormatDate(Member(answer, "updatedDate"))}));
-    SetText(kDownloads, FormatDownloads(Number(answer, "downloads")));
+    SetText(kCreation,
+            TextController::FillPlaceholders(TextController::GetTranslation("ap.title.created"),
+                                             {FormatDate(AnswerFields::Text(answer, "createdDate"))}));
+    SetText(kUpdate,
+            TextController::FillPlaceholders(TextController::GetTranslation("ap.title.updated"),
+                                             {FormatDate(AnswerFields::Text(answer, "updatedDate"))}));
+    SetText(kDownloads, FormatDownloads(AnswerFields::Integer(answer, "downloads")));
     SetText(kStars, FormatRating(rating));
-    hasIcon_ = Flag(answer, "hasIcon");
-    hasBanner_ = Flag(answer, "hasBanner");
-    isHearted_ = Flag(answer, "isLiked");
+    hasIcon_ = AnswerFields::Flag(answer, "hasIcon");
+    hasBanner_ = AnswerFields::Flag(answer, "hasBanner");
+    isHearted_ = AnswerFields::Flag(answer, "isLiked");
     ColorHeart();
 
     const std::weak_ptr<const int> opening = opening_;
@@ -425,6 +413,7 @@ void AnimationShopView::ClickedReview() {
 }
 
 AnimationShopView::InspectedParts AnimationShopView::GetInspectedParts() const {
+    if (!ShopController::IsPlainFileName(animationId_)) return {};
     return {ChannelController::GetOrLoadChannelAnimation("icon_" + animationId_ + ".zip", true, true),
             ChannelController::GetOrLoadChannelAnimation("banner_" + animationId_ + ".zip", true, true)};
 }

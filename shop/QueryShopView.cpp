@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "launcher/PopupController.h"
 #include "shop/AnimationShopView.h"
+#include "shop/AnswerFields.h"
 #include "shop/ExtensionMethods.h"
 #include "shop/QueryFiltersView.h"
 #include "shop/RatingText.h"
@@ -21,17 +22,6 @@
 
 namespace quilby {
 namespace {
-
-std::string Member(const nlohmann::json& element, const char* key) {
-    const auto found = element.find(key);
-    if (found == element.end()) return {};
-    return found->is_string() ? found->get<std::string>() : std::string();
-}
-
-long long Count(const nlohmann::json& element, const char* key) {
-    const auto found = element.find(key);
-    return found != element.end() && found->is_number_integer() ? found->get<long long>() : 0;
-}
 
 void SetText(engine::Node* row, const char* path, const std::string& text) {
     if (auto* element = row->Find<engine::Text>(path)) element->SetText(text);
@@ -81,7 +71,7 @@ engine::Task<void> QueryShopView::Show(SearchMode mode, bool reset, int newPage,
         co_return;
     }
     const nlohmann::json answer = ExtensionMethods::GetJsonResponse(reply);
-    SetMaxPage(static_cast<int>(Count(answer, "pages")));
+    SetMaxPage(static_cast<int>(AnswerFields::Integer(answer, "pages")));
     const auto animations = answer.find("animations");
     if (animations == answer.end() || !animations->is_array()) co_return;
     for (const nlohmann::json& element : *animations) {
@@ -162,17 +152,18 @@ engine::Task<void> QueryShopView::SpawnAnimation(nlohmann::json jToken) {
         co_return;
     }
     auto row = std::make_shared<ResultRow>();
-    row->animationId = Member(jToken, "animationId");
+    row->animationId = AnswerFields::Text(jToken, "animationId");
     row->row = created;
     row->icon = created->Find<engine::RawImage>("Thumbnails/Icon");
     row->banner = created->Find<engine::RawImage>("Thumbnails/Banner");
-    SetText(created, "Text/Title/Title", Member(jToken, "name"));
-    SetText(created, "Text/Author/Title", Member(jToken, "author"));
+    SetText(created, "Text/Title/Title", AnswerFields::Text(jToken, "name"));
+    SetText(created, "Text/Author/Title", AnswerFields::Text(jToken, "author"));
     auto* button = created->GetComponent<engine::Button>();
     if (SaveManager::HasOnlineChannel(row->animationId, CHANNELTYPE::ICON) ||
         SaveManager::HasOnlineChannel(row->animationId, CHANNELTYPE::BANNER))
         RecolorInstalledListButton(button);
-    SetText(created, "Text/Data/Downloads/Title", FormatDownloads(Count(jToken, "downloads")));
+    SetText(created, "Text/Data/Downloads/Title",
+            FormatDownloads(AnswerFields::Integer(jToken, "downloads")));
 
     const std::weak_ptr<const int> query = query_;
     engine::Task<WebReply> asking = WebRequestController::SendGetRating(row->animationId);
@@ -215,16 +206,20 @@ void QueryShopView::ClickedRow(const ResultRow& row) {
 }
 
 engine::Task<std::optional<QueryShopView::OwnUpload>> QueryShopView::FetchOwnUpload(std::string id) {
-    if (ShopController::IsHandlingRequest()) co_return std::nullopt;
+    if (ShopController::IsHandlingRequest() || !ShopController::IsPlainFileName(id)) co_return std::nullopt;
     engine::Task<WebReply> fetching = WebRequestController::SendGetAnimation(id);
     const WebReply reply = co_await ShopController::SendRequest(std::move(fetching));
     if (!reply.Succeeded()) co_return std::nullopt;
     const nlohmann::json answer = ExtensionMethods::GetJsonResponse(reply);
-    OwnUpload upload{id, Member(answer, "name"), Member(answer, "description")};
-    if (answer.value("hasIcon", false))
-        (void)co_await ShopController::DownloadAnimation(CHANNELTYPE::ICON, id, true);
-    if (answer.value("hasBanner", false))
-        (void)co_await ShopController::DownloadAnimation(CHANNELTYPE::BANNER, id, true);
+    OwnUpload upload{id, AnswerFields::Text(answer, "name"), AnswerFields::Text(answer, "description")};
+    if (AnswerFields::Flag(answer, "hasIcon")) {
+        engine::Task<bool> icon = ShopController::DownloadAnimation(CHANNELTYPE::ICON, id, true);
+        (void)co_await icon;
+    }
+    if (AnswerFields::Flag(answer, "hasBanner")) {
+        engine::Task<bool> banner = ShopController::DownloadAnimation(CHANNELTYPE::BANNER, id, true);
+        (void)co_await banner;
+    }
     upload.icon = ChannelController::GetOrLoadChannelAnimation("icon_" + id + ".zip", false, true);
     upload.banner = ChannelController::GetOrLoadChannelAnimation("banner_" + id + ".zip", false, true);
     co_return upload;

@@ -222,4 +222,31 @@ TEST_F(ShopBrowseTest, ABannerOnlyInstallIsColouredAndBackFromItsPageShowsTheSam
     EXPECT_EQ(Requests("GET /animations/search/"), searches);
 }
 
+TEST_F(ShopBrowseTest, OnesOwnUploadOpensForAnUpdateWithItsPartsFetchedIntoTheTemporaryFolder) {
+    const auto author = Register("Paws", "VERIFIED");
+    LogIn(author);
+    const std::string id = Upload(author, {.name = "Mine"});
+    OpenShop();
+    ShopController::ClickedUpdateButton();
+    Settle();
+    ASSERT_EQ(List().GetSearchMode(), SearchMode::MY_ANIMATIONS);
+    OpenRow("Mine");
+    EXPECT_FALSE(Shows("BrowseAnimationView")) << "one's own upload does not open its page";
+    for (const char* part : {"temp_icon_", "temp_banner_"})
+        EXPECT_TRUE(std::filesystem::exists(quilby::SaveManager::TEMP_ANIMATIONS / (part + id + ".zip")))
+            << part;
+
+    const engine::Task<std::optional<quilby::QueryShopView::OwnUpload>> fetched = List().FetchOwnUpload(id);
+    StepUntil([&fetched] { return fetched.IsDone(); });
+    ASSERT_TRUE(fetched.Result());
+    EXPECT_EQ(fetched.Result()->name, "Mine");
+    EXPECT_EQ(fetched.Result()->description, "All about Mine");
+    EXPECT_TRUE(fetched.Result()->icon && fetched.Result()->banner);
+    for (const char* hostile : {"../../escape", ".."}) {
+        const auto refused = List().FetchOwnUpload(hostile);
+        StepUntil([&refused] { return refused.IsDone(); });
+        EXPECT_FALSE(refused.Result()) << hostile;
+    }
+}
+
 }  // namespace
