@@ -52,14 +52,15 @@ def thumbnail_missing(size=(256, 256)):
 
 
 def heart(size=(96, 96)):
-    """A white heart, tinted by the page: filled when liked."""
+    """A white heart, tinted by the page: filled when liked. Two round lobes over a point."""
     def paint(draw, s):
         w = size[0] * s
-        r = w * 0.26
-        draw.ellipse((w * 0.5 - 2 * r, w * 0.2, w * 0.5, w * 0.2 + 2 * r), fill=WHITE)
-        draw.ellipse((w * 0.5, w * 0.2, w * 0.5 + 2 * r, w * 0.2 + 2 * r), fill=WHITE)
-        draw.polygon([(w * 0.5 - 2 * r + 4 * s, w * 0.2 + r * 1.3), (w * 0.5 + 2 * r - 4 * s, w * 0.2 + r * 1.3),
-                      (w * 0.5, w * 0.9)], fill=WHITE)
+        r = w * 0.22
+        for cx in (w * 0.3, w * 0.7):
+            draw.ellipse((cx - r, w * 0.36 - r, cx + r, w * 0.36 + r), fill=WHITE)
+        # From where the lobes' edges run on straight, down to the point.
+        draw.polygon([(w * 0.13, w * 0.36), (w * 0.87, w * 0.36), (w * 0.87, w * 0.5), (w * 0.5, w * 0.88),
+                      (w * 0.13, w * 0.5)], fill=WHITE)
     return drawn(size, paint)
 
 
