@@ -76,10 +76,8 @@ std::optional<UploadedPackage> UploadedPackage::Check(const std::filesystem::pat
             DropPostedFixUps();
             return std::nullopt;
         }
-        std::vector<const AnimatedImage*> layers;
-        for (const auto& layer : document->images) layers.push_back(layer.get());
-        if (document->background) layers.push_back(document->background.get());
-        for (const AnimatedImage* layer : layers) {
+        // The background is a solid colour the launcher makes itself: it has no media to look for.
+        for (const auto& layer : document->images) {
             const std::string media = layer->GetFileName();
             if (!media.empty() && !reader->FindBySegment(media))
                 error = "the package lacks its media " + media;

@@ -14,6 +14,7 @@
 #include "launcher/PopupController.h"
 #include "settings/LongClickButton.h"
 #include "shop/AddRatingShopView.h"
+#include "shop/AnimationShopView.h"
 #include "shop/ExtensionMethods.h"
 #include "shop/ReviewRecord.h"
 #include "shop/ShopController.h"
@@ -234,8 +235,8 @@ void RatingShopView::ClickedBack() {
     if (ShopController::IsHandlingRequest() || !shop) return;
     if (isReview)
         shop->animationUploadView->Show();
-    else
-        shop->browseAnimationView->Show();
+    else if (AnimationShopView* page = AnimationShopView::Get())
+        page->ShowWithoutChanging();
 }
 
 void RatingShopView::Reload() {

@@ -22,6 +22,8 @@
 #include "engine/ui/Text.h"
 #include "launcher/PopupController.h"
 #include "settings/LongClickButton.h"
+#include "shop/AnimationShopView.h"
+#include "shop/QueryShopView.h"
 #include "shop/ShopController.h"
 #include "shop/WebRequestController.h"
 
@@ -244,13 +246,13 @@ engine::Task<void> ReviewShopView::ReviewAnimation(bool approve) {
         ShopController::SendRequest(WebRequestController::SendReviewAnimation(approve, id));
     (void)co_await request;
     PopupController::ShowPopup(approve ? "popup.mod.animapproved" : "popup.mod.animrejected", {.onOk = [] {
-                                   if (ShopController::_instance)
-                                       ShopController::_instance->browseQueryView->Show();
+                                   if (QueryShopView* list = QueryShopView::Get())
+                                       (void)list->Show(SearchMode::REVIEW, true, 1, "", "");
                                }});
 }
 
 void ReviewShopView::ClickedBack() {
-    if (ShopController* shop = ShopController::_instance) shop->browseAnimationView->Show();
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ShowWithoutChanging();
 }
 
 }  // namespace quilby

@@ -25,10 +25,14 @@
 #include "launcher/SingleInstance.h"
 #include "launcher/TranslatedText.h"
 #include "settings/SettingsController.h"
+#include "shop/AnimationShopView.h"
 #include "shop/AuthToken.h"
 #include "shop/EmailAddress.h"
 #include "shop/ExtensionMethods.h"
 #include "shop/PackageDownload.h"
+#include "shop/QueryFiltersView.h"
+#include "shop/QueryShopView.h"
+#include "shop/SearchCategoriesView.h"
 #include "shop/WebRequestController.h"
 
 namespace quilby {
@@ -108,6 +112,9 @@ ShopController::ShopController(const ShopController& other)
       reviewGoodColor(other.reviewGoodColor),
       starClickedColor(other.starClickedColor),
       starUnclickedColor(other.starUnclickedColor),
+      heartedAnimColor(other.heartedAnimColor),
+      notHeartedAnimColor(other.notHeartedAnimColor),
+      tempThumbnail(other.tempThumbnail),
       notFoundThumbnail(other.notFoundThumbnail),
       warningThumbnail(other.warningThumbnail),
       debugUsername(other.debugUsername),
@@ -150,6 +157,9 @@ void ShopController::ReadProperties(const engine::PropertyReader& reader) {
     starUnclickedColor = reader.Color("starUnclickedColor", starUnclickedColor);
     if (reader.Has("notFoundThumbnail")) notFoundThumbnail = reader.TextureAsset("notFoundThumbnail");
     if (reader.Has("warningThumbnail")) warningThumbnail = reader.TextureAsset("warningThumbnail");
+    heartedAnimColor = reader.Color("heartedAnimColor", heartedAnimColor);
+    notHeartedAnimColor = reader.Color("notHeartedAnimColor", notHeartedAnimColor);
+    if (reader.Has("tempThumbnail")) tempThumbnail = reader.TextureAsset("tempThumbnail");
     debugUsername = reader.String("debugUsername", debugUsername);
     debugId = reader.String("debugId", debugId);
     debugAuth = reader.String("debugAuth", debugAuth);
@@ -209,13 +219,10 @@ void ShopController::GenerateViews() {
         [] {
             if (_instance) (void)_instance->animationNewUploadView->ClickedUpload();
         });
-    browseCategoriesView = std::make_unique<ShopView>(node(8), showing(&ShopController::mainView), nullptr);
-    browseFiltersView =
-        std::make_unique<ShopView>(node(9), showing(&ShopController::browseCategoriesView), nullptr);
-    browseQueryView =
-        std::make_unique<ShopView>(node(10), showing(&ShopController::browseCategoriesView), nullptr);
-    browseAnimationView =
-        std::make_unique<ShopView>(node(11), showing(&ShopController::browseQueryView), nullptr);
+    browseCategoriesView = std::make_unique<SearchCategoriesView>(node(8));
+    browseFiltersView = std::make_unique<QueryFiltersView>(node(9));
+    browseQueryView = std::make_unique<QueryShopView>(node(10));
+    browseAnimationView = std::make_unique<AnimationShopView>(node(11));
     animationReviewView = std::make_unique<ReviewShopView>(node(12));
     updateView = std::make_unique<UpdateShopView>(node(13), showing(&ShopController::mainView));
     ratingsView = std::make_unique<RatingShopView>(node(14));
@@ -284,6 +291,20 @@ void ShopController::BindButtons() {
     BindButton("shopAnimationNewUploadView/Content/BannerAnimation", [] { ClickedSelectBanner(); });
     BindButton("shopUpdateView/Buttons/UpdateMineButton", [] { ClickedUpdateMine(); });
     BindButton("shopUpdateView/Buttons/UpdateAllButton", [] { ClickedUpdateAll(); });
+    BindButton("shopBrowseCategoriesView/Content/Buttons/SearchButton", [] { ClickedSearch(); });
+    BindButton("shopBrowseCategoriesView/Content/Buttons/FiltersButton", [] { ClickedFilters(); });
+    BindButton("shopBrowseQueryView/Pages/LeftArrow", [] { ClickedLeftArrow(); });
+    BindButton("shopBrowseQueryView/Pages/RightArrow", [] { ClickedRightArrow(); });
+    BindButton("shopBrowseAnimationView/Content/Buttons/DownloadButton", [] { ClickedDownload(); });
+    BindButton("shopBrowseAnimationView/Content/AuthorButton", [] { ClickedAuthor(); });
+    BindButton("shopBrowseAnimationView/Content/Previews/IconPreview", [] { ClickedPreviewIcon(); });
+    BindButton("shopBrowseAnimationView/Content/Previews/BannerPreview", [] { ClickedPreviewBanner(); });
+    BindButton("shopBrowseAnimationView/Content/Buttons/HeartButton", [] { ClickedHeart(); });
+    BindButton("shopBrowseAnimationView/Content/Buttons/UninstallButton", [] { ClickedUninstall(); });
+    BindButton("shopBrowseAnimationView/Content/Buttons/DeleteButton", [] { ClickedDelete(); });
+    BindButton("shopBrowseAnimationView/Content/Buttons/RatingsButton", [] { ClickedRatings(); });
+    BindButton("shopBrowseAnimationView/Content/DescriptionButton", [] { ClickedDescription(); });
+    BindButton("shopBrowseAnimationView/Content/Buttons/ReviewButton", [] { ClickedReviewButton(); });
 }
 
 void ShopController::BindThumbnailButtons() {
@@ -787,11 +808,13 @@ void ShopController::ClickedUploadMenu() {
 }
 
 void ShopController::ClickedUpdateButton() {
-    if (_instance && !IsHandlingRequest()) ShowView(_instance->browseQueryView);
+    if (QueryShopView* list = QueryShopView::Get(); list && !IsHandlingRequest())
+        (void)list->Show(SearchMode::MY_ANIMATIONS, true, 1, GetUserId(), "");
 }
 
 void ShopController::ClickedReviewMenu() {
-    if (_instance && !IsHandlingRequest()) ShowView(_instance->browseQueryView);
+    if (QueryShopView* list = QueryShopView::Get(); list && !IsHandlingRequest())
+        (void)list->Show(SearchMode::REVIEW, true, 1, "", "");
 }
 
 void ShopController::ClickedRatingsReviewMenu() {
@@ -800,14 +823,6 @@ void ShopController::ClickedRatingsReviewMenu() {
 
 void ShopController::ClickedUpdateView() {
     if (_instance && !IsHandlingRequest()) ShowView(_instance->updateView);
-}
-
-void ShopController::ClickedLeftArrow() {
-    if (_instance && _instance->ratingsView->IsActive()) _instance->ratingsView->ClickedLeftArrow();
-}
-
-void ShopController::ClickedRightArrow() {
-    if (_instance && _instance->ratingsView->IsActive()) _instance->ratingsView->ClickedRightArrow();
 }
 
 void ShopController::ClickedAddReview() {
@@ -873,6 +888,70 @@ void ShopController::OnSelectedAnimation(ChannelAnimation* channelAnimation) {
 CHANNELTYPE ShopController::GetSelectionType() {
     const bool shown = _instance && _instance->animationNewUploadView;
     return shown ? _instance->animationNewUploadView->selectionChannelType : CHANNELTYPE::ICON;
+}
+
+// --- Browsing ---
+
+void ShopController::ClickedSearch() {
+    if (QueryShopView* list = QueryShopView::Get()) (void)list->Show(SearchMode::REGULAR, true, 1, "", "");
+}
+
+void ShopController::ClickedFilters() {
+    if (_instance) ShowView(_instance->browseFiltersView);
+}
+
+void ShopController::ClickedLeftArrow() {
+    if (QueryShopView* list = QueryShopView::Get(); list && list->IsActive())
+        list->ClickedLeftArrow();
+    else if (_instance && _instance->ratingsView->IsActive())
+        _instance->ratingsView->ClickedLeftArrow();
+}
+
+void ShopController::ClickedRightArrow() {
+    if (QueryShopView* list = QueryShopView::Get(); list && list->IsActive())
+        list->ClickedRightArrow();
+    else if (_instance && _instance->ratingsView->IsActive())
+        _instance->ratingsView->ClickedRightArrow();
+}
+
+void ShopController::ClickedDownload() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedDownload();
+}
+
+void ShopController::ClickedAuthor() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedAuthor();
+}
+
+void ShopController::ClickedPreviewIcon() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedPreviewIcon();
+}
+
+void ShopController::ClickedPreviewBanner() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedPreviewBanner();
+}
+
+void ShopController::ClickedHeart() {
+    if (AnimationShopView* page = AnimationShopView::Get()) (void)page->ClickedHeart();
+}
+
+void ShopController::ClickedUninstall() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedUninstall();
+}
+
+void ShopController::ClickedDelete() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedDelete();
+}
+
+void ShopController::ClickedRatings() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedRating();
+}
+
+void ShopController::ClickedDescription() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedDescription();
+}
+
+void ShopController::ClickedReviewButton() {
+    if (AnimationShopView* page = AnimationShopView::Get()) page->ClickedReview();
 }
 
 }  // namespace quilby

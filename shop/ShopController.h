@@ -140,9 +140,22 @@ public:
     static void ClickedReviewMenu();
     static void ClickedRatingsReviewMenu();
     static void ClickedUpdateView();
-    // The page arrows: the ratings list's while it shows.
+    // Browsing: the search screen, the result list's arrows and the animation page.
+    static void ClickedSearch();
+    static void ClickedFilters();
     static void ClickedLeftArrow();
     static void ClickedRightArrow();
+    static void ClickedDownload();
+    static void ClickedAuthor();
+    static void ClickedPreviewIcon();
+    static void ClickedPreviewBanner();
+    static void ClickedHeart();
+    static void ClickedUninstall();
+    static void ClickedDelete();
+    static void ClickedRatings();
+    static void ClickedDescription();
+    static void ClickedReviewButton();
+    // The ratings, the review editor and the package inspection.
     static void ClickedAddReview();
     static void ClickedSendReview();
     static void ClickedDeleteReview();
@@ -177,8 +190,11 @@ public:
     // A review row's tint runs from bad (no star) to good (five); the editor's stars, chosen and not.
     glm::vec4 reviewBadColor{0.55f, 0.23f, 0.23f, 1}, reviewGoodColor{0.18f, 0.48f, 0.33f, 1};
     glm::vec4 starClickedColor{0.94f, 0.76f, 0.25f, 1}, starUnclickedColor{0.25f, 0.29f, 0.37f, 1};
-    // The package inspection's pictures: an expected file without a picture, and a file no layer uses.
-    std::shared_ptr<engine::Texture> notFoundThumbnail, warningThumbnail;
+    // The animation page's heart, liked and not.
+    glm::vec4 heartedAnimColor{0.94f, 0.33f, 0.42f, 1}, notHeartedAnimColor{0.55f, 0.59f, 0.67f, 1};
+    // A thumbnail on its way, one missing (also an expected file without a picture in the package
+    // inspection), and a file no layer uses.
+    std::shared_ptr<engine::Texture> tempThumbnail, notFoundThumbnail, warningThumbnail;
 
     // The development identity: configuration only, off unless the scene sets it.
     std::string debugUsername, debugId, debugAuth;

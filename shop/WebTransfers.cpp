@@ -6,6 +6,14 @@
 #include <utility>
 
 namespace quilby {
+namespace {
+
+// A page of results asks for a rating of every row at once. More connections than the service has
+// workers would wait for a worker's idle connection to time out; beyond this, requests wait their turn
+// for an open connection instead.
+constexpr long kMaxHostConnections = 6;
+
+}  // namespace
 
 WebTransfers::~WebTransfers() {
     StopAll("the request was stopped");
@@ -15,7 +23,10 @@ WebTransfers::~WebTransfers() {
 void WebTransfers::Send(std::shared_ptr<WebRequest> request) {
     void* handle = request->Prepare();
     if (!handle) return;
-    if (!multi_) multi_ = curl_multi_init();
+    if (!multi_) {
+        multi_ = curl_multi_init();
+        if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
+    }
     if (!multi_ || curl_multi_add_handle(multi_, handle) != CURLM_OK)
         return request->Fail("cannot start the request");
     running_.push_back(std::move(request));
