@@ -298,6 +298,8 @@ engine::Routine ShopController::OpenRoutine() {
     if (IsOpen() && !IsDevelopmentLocked()) co_return;
     ClearViews();
     if (shopMenu_) shopMenu_->SetActive(true);
+    // Opened over the start screen, which would cover it.
+    if (IsDevelopmentLocked()) AppController::ShowHomeScreen();
     ShowView(loadingView);
     const engine::Task<void> messages = LoadMessages();
     AudioController::PlaySoundEffect(LibraryClip(&AudioLibrary::SHOP_LOADING));

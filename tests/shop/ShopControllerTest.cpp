@@ -268,8 +268,8 @@ TEST_F(ShopTest, UnderTheDevelopmentLockOpeningAgainStartsOver) {
     EXPECT_EQ(RequestCount("GET /messages", true), loads + 1);
 }
 
-// Set in the scene, the lock opens the shop by itself as the launcher starts, over the start screen. No
-// service answers here: the messages fail and the shop opens all the same.
+// Set in the scene, the lock opens the shop by itself as the launcher starts, in the start screen's place.
+// No service answers here: the messages fail and the shop opens all the same.
 class LockedStartTest : public testsupport::EngineFixture {
 protected:
     LockedStartTest() : EngineFixture(270, 480) {
@@ -289,6 +289,8 @@ TEST_F(LockedStartTest, TheShopOpensByItselfAtStart) {
     ASSERT_TRUE(main);
     EXPECT_TRUE(main->ActiveInHierarchy());
     EXPECT_FALSE(quilby::WarningController::_instance->IsLoading());
+    EXPECT_FALSE(Scene().Root()->Find("Main/GameCanvas/WarningView")->ActiveInHierarchy())
+        << "the start screen would cover the shop";
 }
 
 TEST_F(ShopTest, TheFormsCheckWhatIsTypedBeforeSendingIt) {
