@@ -606,9 +606,9 @@ class HeldPool {
 public:
     HeldPool() {
         for (int i = 0; i < engine::WorkerPool::ThreadCount(); ++i)
-            engine::Worker::Pool().Submit([this] {
-                std::unique_lock lock(mutex_);
-                released_.wait(lock, [this] { return free_; });
+            engine::Worker::Pool().Submit([gate = gate_] {
+                std::unique_lock lock(gate->mutex);
+                gate->released.wait(lock, [&gate] { return gate->free; });
             });
     }
     HeldPool(const HeldPool&) = delete;
@@ -616,16 +616,20 @@ public:
     ~HeldPool() { Release(); }
     void Release() {
         {
-            std::lock_guard lock(mutex_);
-            free_ = true;
+            std::lock_guard lock(gate_->mutex);
+            gate_->free = true;
         }
-        released_.notify_all();
+        gate_->released.notify_all();
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool free_ = false;
+    // Shared with the held jobs, which may still be waking when the holder goes.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool free = false;
+    };
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
 };
 
 // The main thread never reads the package: while the pool is held, the reload cannot end, and the channel

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Worker.h"
 #include "engine/platform/KeyFileHolder.h"
 #include "engine/platform/KeyStore.h"
 #include "engine/platform/Screen.h"
@@ -120,15 +121,16 @@ protected:
         quilby::AuthToken::UseKeyStore(nullptr);
     }
 
-    // Plays the script to its end; the service and the loading worker answer in real time, so each frame
-    // waits a moment. False when the run failed or took too long.
+    // Plays the script to its end; the service and the loading worker answer in real time while the clock
+    // steps, so each frame waits a moment. False when the run failed or took too long.
     bool Play(const std::string& script) {
         engine_->SetInputScript(engine::InputScript::Parse(Replaced(script, "SHOTS", shots.string())));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!engine_->ScriptFinished() && !engine_->QuitRequested()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             engine_->Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Slower while the loading worker runs, so that a slow build loads well within a wait's limit.
+            std::this_thread::sleep_for(std::chrono::milliseconds(engine::Worker::Running() > 0 ? 10 : 1));
         }
         engine_->StepFrames(2);
         return !engine_->QuitRequested();
