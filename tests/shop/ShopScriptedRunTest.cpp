@@ -35,7 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kViews = "Main/GameCanvas/ShopMenu/Views/";
-constexpr const char* kPopupOk = "Main/Overlay/PopupLayer/popupView/Popup/Middle/Elements/Button_OK";
 
 // Up to the e-mailed code, from a first start on a screen of 540 x 960: the start screen and the welcome,
 // (answered once the fade has cleared, which takes the taps until then), the settings, the shop (its
