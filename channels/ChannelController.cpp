@@ -1,6 +1,8 @@
 #include "channels/ChannelController.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <exception>
 #include <map>
 
 #include "animations/ChannelAnimation.h"
@@ -10,6 +12,10 @@
 #include "channels/PackageFiles.h"
 #include "channels/SaveManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Task.h"
+#include "engine/core/Worker.h"
+#include "engine/core/WorkerPool.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTweens.h"
 #include "launcher/AppController.h"
@@ -25,10 +31,51 @@ namespace fs = std::filesystem;
 const ChannelController::AnimationList kNoAnimations;
 const std::vector<std::unique_ptr<Channel>> kNoChannels;
 
+// A package read on the worker pool, for the main thread to take.
+struct ReadPackage {
+    std::unique_ptr<ChannelAnimation> animation;
+};
+
+engine::Task<std::shared_ptr<ReadPackage>> ReadPackageOnPool(const std::string& fileName, bool isTemp,
+                                                             const fs::path& unpackRoot, bool decodeMedia) {
+    engine::TaskSource<std::shared_ptr<ReadPackage>> source;
+    auto job = [source, fileName, isTemp, unpackRoot, decodeMedia] {
+        auto read = std::make_shared<ReadPackage>();
+        try {
+            read->animation = SaveManager::LoadChannelAnimation(fileName, isTemp, unpackRoot);
+            if (read->animation && decodeMedia) read->animation->DecodeMediaNow();
+        } catch (const std::exception& error) {
+            engine::Log::Error("Reading the package " + fileName + " again failed: " + error.what());
+            read->animation.reset();
+        }
+        source.SetResult(std::move(read));
+    };
+    try {
+        engine::Worker::Pool().Submit(std::move(job));
+    } catch (const std::exception& error) {
+        engine::Log::Error(std::string("The package could not be read again: ") + error.what());
+        source.SetResult(std::make_shared<ReadPackage>());
+    }
+    return source.GetTask();
+}
+
+std::string ReloadKey(const std::string& fileName, bool isTemp) {
+    return isTemp ? PackageFiles::kTempPrefix + PackageFiles::WithoutTempPrefixes(fileName) : fileName;
+}
+
+// Under a fixed step media decodes on the main thread in its turn, so that scripted runs repeat.
+bool IsFixedStep() {
+    const engine::Engine* running = engine::Engine::Instance();
+    return running && running->Settings().fixedStep > 0;
+}
+
 }  // namespace
 
 struct ChannelController::State {
     std::map<CHANNELTYPE, AnimationList> loadedAnimationsList;
+    // By reload key: the last reload's end, and how many reloads have read the package.
+    std::map<std::string, engine::Task<void>> reloadsRunning;
+    std::map<std::string, std::uint64_t> reloadsRead;
     AnimationList tempAnimations;
     // Dropped from the cache but still shown by channels; the look-ups never find them.
     AnimationList retiredAnimations;
@@ -274,18 +321,59 @@ void ChannelController::DeleteChannelAnimation(ChannelAnimation* animation, bool
     self->Retire(std::move(taken));
 }
 
-void ChannelController::RefreshAnimation(const std::string& fileName, bool isTemp) {
+// One reload of a name at a time: each waits for the one before it, so that two never unpack into one
+// folder and the later download is the one that shows.
+struct ChannelController::ReloadTurn {
+    ReloadTurn(State& state, const std::string& key) {
+        engine::Task<void>& last = state.reloadsRunning[key];
+        if (last.Valid() && !last.IsDone()) previous = last;
+        last = mine.GetTask();
+    }
+    ReloadTurn(const ReloadTurn&) = delete;
+    ReloadTurn& operator=(const ReloadTurn&) = delete;
+    ~ReloadTurn() { mine.SetResult(); }
+
+    engine::Task<void> previous;
+    engine::TaskSource<void> mine;
+};
+
+engine::Task<bool> ChannelController::RefreshAnimation(std::string fileName, bool isTemp) {
     ChannelController* self = Instance("RefreshAnimation");
-    if (!self) return;
-    ChannelAnimation* current =
-        isTemp ? GetTempChannelAnimation(fileName) : GetLoadedChannelAnimation(fileName);
-    if (!current) return;
-    // The old copy stays alive while its channels are moved, so that their identities can be read; the
-    // channels that do not move keep showing it.
-    std::unique_ptr<ChannelAnimation> old = TakeFromCache(current);
-    ChannelAnimation* fresh = LoadChannelAnimation(fileName, isTemp);
-    if (fresh && !fresh->isTemp) MoveChannelsToNewCopy(*fresh);
-    self->Retire(std::move(old));
+    if (!self || !FindCopyToReload(fileName, isTemp)) co_return false;
+    const ReloadTurn turn(*self->state_, ReloadKey(fileName, isTemp));
+    if (turn.previous.Valid()) co_await turn.previous;
+    if (!_instance || !FindCopyToReload(fileName, isTemp)) co_return false;
+    // The copy on screen keeps its unpacked files until the new copy replaces it: reloads unpack under
+    // TEMP_RELOAD and TEMP_DESERIALIZE by turns.
+    const fs::path unpackRoot = _instance->state_->reloadsRead[ReloadKey(fileName, isTemp)]++ % 2 == 0
+                                    ? SaveManager::TEMP_RELOAD
+                                    : SaveManager::TEMP_DESERIALIZE;
+    const bool decodeMedia = FindCopyToReload(fileName, isTemp)->Media().DecodedBytes() > 0 && !IsFixedStep();
+    engine::Task<std::shared_ptr<ReadPackage>> reading =
+        ReadPackageOnPool(fileName, isTemp, unpackRoot, decodeMedia);
+    const std::shared_ptr<ReadPackage> read = co_await reading;
+    ChannelAnimation* current = _instance ? FindCopyToReload(fileName, isTemp) : nullptr;
+    if (!current) co_return false;
+    if (!read->animation) {
+        engine::Log::Error("The animation package " + fileName +
+                           " could not be read again; its channels keep the copy they show");
+        co_return false;
+    }
+    SwapInReloaded(*current, std::move(read->animation));
+    co_return true;
+}
+
+ChannelAnimation* ChannelController::FindCopyToReload(const std::string& fileName, bool isTemp) {
+    return isTemp ? GetTempChannelAnimation(fileName) : GetLoadedChannelAnimation(fileName);
+}
+
+// The old copy stays alive while its channels are moved, so that their identities can be read; the
+// channels that do not move keep showing it.
+void ChannelController::SwapInReloaded(ChannelAnimation& current, std::unique_ptr<ChannelAnimation> fresh) {
+    std::unique_ptr<ChannelAnimation> old = TakeFromCache(&current);
+    ChannelAnimation* added = AddAnimationToList(std::move(fresh));
+    if (added && !added->isTemp) MoveChannelsToNewCopy(*added);
+    _instance->Retire(std::move(old));
 }
 
 void ChannelController::Retire(std::unique_ptr<ChannelAnimation> animation) {
@@ -329,33 +417,34 @@ void ChannelController::MoveChannelsToNewCopy(ChannelAnimation& fresh) {
     }
 }
 
-void ChannelController::ImportTempChannelAnimation(const std::string& animationId, CHANNELTYPE type) {
-    ImportTempChannelAnimation(SaveManager::TEMP_ANIMATIONS /
-                               (PackageFiles::kTempPrefix + PackageFiles::KindPrefix(type) + animationId +
-                                PackageFiles::kPackageExtension));
+engine::Task<void> ChannelController::ImportTempChannelAnimation(std::string animationId, CHANNELTYPE type) {
+    return ImportTempChannelAnimation(SaveManager::TEMP_ANIMATIONS /
+                                      (PackageFiles::kTempPrefix + PackageFiles::KindPrefix(type) +
+                                       animationId + PackageFiles::kPackageExtension));
 }
 
-void ChannelController::ImportTempChannelAnimation(const fs::path& path) {
+engine::Task<void> ChannelController::ImportTempChannelAnimation(fs::path path) {
     ChannelController* self = Instance("ImportTempChannelAnimation");
-    if (!self || !PackageFiles::FileExists(path)) return;
+    if (!self || !PackageFiles::FileExists(path)) co_return;
     const std::string tempName = path.filename().string();
     ChannelAnimation* preview = GetTempChannelAnimation(tempName);
-    if (!preview) return;
+    if (!preview) co_return;
     const std::string installedName = PackageFiles::WithoutTempPrefixes(tempName);
     const fs::path destination = SaveManager::GetSaveFolder(preview->type) / installedName;
     const bool replaces = PackageFiles::FileExists(destination);
-    if (!PackageFiles::MovePackage(path, destination)) return;
+    if (!PackageFiles::MovePackage(path, destination)) co_return;
     std::unique_ptr<ChannelAnimation> kept = TakeFromCache(preview);
     if (kept->importedFileName.starts_with(PackageFiles::kTempPrefix))
         kept->importedFileName.erase(0, std::char_traits<char>::length(PackageFiles::kTempPrefix));
     kept->isTemp = false;
-    if (replaces) {
-        // The installed copy's channels move to the package just put in its place.
-        RefreshAnimation(installedName, false);
-        self->Retire(std::move(kept));
-        return;
+    if (!replaces) {
+        self->state_->loadedAnimationsList[kept->type].push_back(std::move(kept));
+        co_return;
     }
-    self->state_->loadedAnimationsList[kept->type].push_back(std::move(kept));
+    // The installed copy's channels move to the package just put in its place.
+    self->Retire(std::move(kept));
+    engine::Task<bool> reloading = RefreshAnimation(installedName, false);
+    (void)co_await reloading;
 }
 
 const ChannelController::AnimationList& ChannelController::GetAllChannelAnimations(CHANNELTYPE type) {

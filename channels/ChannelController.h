@@ -12,6 +12,11 @@
 #include "channels/ChannelView.h"
 #include "engine/core/Behaviour.h"
 
+namespace engine {
+template <class T>
+class Task;
+}  // namespace engine
+
 namespace quilby {
 
 class AppHandler;
@@ -57,14 +62,20 @@ public:
     // dangling once none does). With deleteFile its package goes too, and the channels that showed it
     // lose it; their files still name it, so a later load finds nothing.
     static void DeleteChannelAnimation(ChannelAnimation* animation, bool deleteFile);
-    // Loads the package again and moves the channels whose animation has the same online identity to the
-    // new copy; the other channels keep the old copy. Nothing when no copy of that name is cached.
-    static void RefreshAnimation(const std::string& fileName, bool isTemp);
-    // Keeps a previewed download for good: the temporary package moves into its folder, replacing an
-    // installed one (whose channels then follow the new copy). Nothing when the file is missing, its
-    // preview is not cached or the move fails; the installed package then stays as it was.
-    static void ImportTempChannelAnimation(const std::string& animationId, CHANNELTYPE type);
-    static void ImportTempChannelAnimation(const std::filesystem::path& path);
+    // Reads the package again on the worker pool (its media decoded there too when the cached copy's is in,
+    // so that the channels change without a gap) while the channels keep showing the cached copy; then, on
+    // the main thread, the new copy takes the cached one's place and the channels whose animation has the
+    // same online identity move to it (the others keep the old copy). True once the new copy is in; false
+    // when no copy of that name is cached, or (logged) when the package cannot be read: the cached copy
+    // then stays, in the cache and on its channels. Reloads of one name run one after another.
+    static engine::Task<bool> RefreshAnimation(std::string fileName, bool isTemp);
+    // Keeps a previewed download for good: the temporary package moves into its folder. Over an installed
+    // package, the installed copy's channels follow once the package is read again (RefreshAnimation), when
+    // the task ends; otherwise the preview itself is cached as installed and the task is done at once.
+    // Nothing when the file is missing, its preview is not cached or the move fails; the installed package
+    // then stays as it was.
+    static engine::Task<void> ImportTempChannelAnimation(std::string animationId, CHANNELTYPE type);
+    static engine::Task<void> ImportTempChannelAnimation(std::filesystem::path path);
     // Every package of the type's folder brought into the cache; the cache's list of that kind.
     static const AnimationList& GetAllChannelAnimations(CHANNELTYPE type);
     // The icons and banners of the placed channels, each once, in channel order, icon before banner.
@@ -131,11 +142,16 @@ protected:
 
 private:
     struct State;
+    struct ReloadTurn;
     static ChannelController* Instance(const char* operation);
     static void FadeCovers(float alpha);
     // Out of its list and off the screen; null when the cache does not hold it.
     static std::unique_ptr<ChannelAnimation> TakeFromCache(ChannelAnimation* animation);
     static void MoveChannelsToNewCopy(ChannelAnimation& fresh);
+    // The cached copy a reload replaces: a preview's with isTemp, else an installed one's.
+    static ChannelAnimation* FindCopyToReload(const std::string& fileName, bool isTemp);
+    // Puts a copy read again in the place of the cached one, on the main thread.
+    static void SwapInReloaded(ChannelAnimation& current, std::unique_ptr<ChannelAnimation> fresh);
     static bool IsShownByAChannel(const ChannelAnimation& animation);
 
     // Keeps a document dropped from the cache for as long as a channel shows it.

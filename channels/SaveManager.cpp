@@ -140,6 +140,7 @@ void SaveManager::SetupPaths(const fs::path& dataFolder) {
     TEMP_THUMBNAIL = dataFolder / "Temp/Thumbnail/";
     TEMP_ANIMATIONS = dataFolder / "Temp/Animations/";
     TEMP_REVIEW = dataFolder / "Temp/Review/";
+    TEMP_RELOAD = dataFolder / "Temp/Reload/";
 }
 
 void SaveManager::ReadProperties(const engine::PropertyReader& reader) {
@@ -473,6 +474,11 @@ bool SaveManager::SaveChannelAnimation(ChannelAnimation& animation) {
 
 std::unique_ptr<ChannelAnimation> SaveManager::LoadChannelAnimation(const std::string& fileName,
                                                                     bool isTemp) {
+    return LoadChannelAnimation(fileName, isTemp, TEMP_DESERIALIZE);
+}
+
+std::unique_ptr<ChannelAnimation> SaveManager::LoadChannelAnimation(const std::string& fileName, bool isTemp,
+                                                                    const fs::path& unpackRoot) {
     // Channel files name their packages: only a plain file name is looked for, in its own folder.
     if (PlainMediaName(fileName) != fileName) {
         engine::Log::Error("The animation package name \"" + fileName + "\" is not a file name");
@@ -485,7 +491,7 @@ std::unique_ptr<ChannelAnimation> SaveManager::LoadChannelAnimation(const std::s
         return nullptr;
     }
     if (!EndsWith(fileName, ".zip")) return nullptr;
-    const fs::path folder = TEMP_DESERIALIZE / path.stem();
+    const fs::path folder = unpackRoot / path.stem();
     if (!RecreateFolder(folder)) {
         engine::Log::Error("Could not unpack the animation package " + path.string());
         return nullptr;

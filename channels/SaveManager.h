@@ -48,6 +48,8 @@ public:
     static inline std::filesystem::path TEMP_THUMBNAIL;
     static inline std::filesystem::path TEMP_ANIMATIONS;
     static inline std::filesystem::path TEMP_REVIEW;
+    // Where a package read again while its earlier copy still shows is unpacked, every other time.
+    static inline std::filesystem::path TEMP_RELOAD;
 
     static constexpr const char* kFixedShopKey = "FixedQuilbyShop";
     static constexpr const char* kFirstTimeOpeningKey = "FirstTimeOpening";
@@ -72,6 +74,9 @@ public:
     // unreadable or broken package. A package whose media would decode past the budget of one package is
     // refused with the "cannot load" popup. The media are not loaded yet.
     static std::unique_ptr<ChannelAnimation> LoadChannelAnimation(const std::string& fileName, bool isTemp);
+    // The same, unpacked under unpackRoot (TEMP_DESERIALIZE or TEMP_RELOAD) instead of TEMP_DESERIALIZE.
+    static std::unique_ptr<ChannelAnimation> LoadChannelAnimation(const std::string& fileName, bool isTemp,
+                                                                  const std::filesystem::path& unpackRoot);
 
     // What unpacking a package gave: its document, or why there is none.
     enum class PackageProblem { None, Unreadable, NoDocument, BrokenDocument };

@@ -24,6 +24,7 @@
 #include "launcher/PopupController.h"
 #include "launcher/SingleInstance.h"
 #include "launcher/TranslatedText.h"
+#include "launcher/WarningController.h"
 #include "settings/SettingsController.h"
 #include "shop/AnimationShopView.h"
 #include "shop/AuthToken.h"
@@ -188,8 +189,16 @@ void ShopController::Awake() {
 void ShopController::Start() {
     if (_instance != this) return;
     BindThumbnailButtons();
-    if (!WebRequestController::_instance) return;
-    WebRequestController::_instance->identity = [] { return ServiceIdentity{GetUserId(), GetUserAuth()}; };
+    if (WebRequestController::_instance)
+        WebRequestController::_instance->identity = [] {
+            return ServiceIdentity{GetUserId(), GetUserAuth()};
+        };
+    if (IsDevelopmentLocked()) OpenShop();
+}
+
+// The start screen's lock for working on the shop: it opens at start, and opening it again starts over.
+bool ShopController::IsDevelopmentLocked() {
+    return WarningController::_instance && WarningController::_instance->debugLockScreen;
 }
 
 void ShopController::OnDestroy() {
@@ -360,9 +369,11 @@ engine::Routine ShopController::OpenRoutine() {
         if (!upload || !upload->ActiveSelf()) AudioController::MuteBackgroundAudio(true);
         co_await engine::WaitForSeconds(kSettingsSwapSeconds);
     }
-    if (IsOpen()) co_return;
+    if (IsOpen() && !IsDevelopmentLocked()) co_return;
     ClearViews();
     if (shopMenu_) shopMenu_->SetActive(true);
+    // Opened over the start screen, which would cover it.
+    if (IsDevelopmentLocked()) AppController::ShowHomeScreen();
     ShowView(loadingView);
     const engine::Task<void> messages = LoadMessages();
     AudioController::PlaySoundEffect(LibraryClip(&AudioLibrary::SHOP_LOADING));
@@ -634,20 +645,23 @@ engine::Task<bool> ShopController::DownloadAnimation(CHANNELTYPE type, std::stri
         engine::Log::Error("An animation id that is not a plain file name was refused");
         co_return false;
     }
-    const WebReply reply =
-        co_await SendRequest(WebRequestController::SendDownloadAnimation(animationId, type));
+    WebReply reply = co_await SendRequest(WebRequestController::SendDownloadAnimation(animationId, type));
     if (!reply.Succeeded()) co_return false;
     const std::filesystem::path folder =
         isTemp ? SaveManager::TEMP_ANIMATIONS : SaveManager::GetSaveFolder(type);
     if (!SaveManager::CreateFolder(folder)) co_return false;
     const std::string fileName = PackageFileName(type, animationId, isTemp);
-    auto bytes = std::make_shared<const std::string>(reply.body);
+    auto bytes = std::make_shared<const std::string>(std::move(reply.body));
     engine::Task<PackageDownload::Outcome> writing =
         PackageDownload::WriteOffMainThread(folder / fileName, bytes);
     const PackageDownload::Outcome outcome = co_await SendRequest(std::move(writing), false, false);
     if (outcome == PackageDownload::Outcome::Failed) co_return false;
-    if (outcome == PackageDownload::Outcome::Replaced)
-        ChannelController::RefreshAnimation(PackageFileName(type, animationId, false), isTemp);
+    if (outcome == PackageDownload::Outcome::Replaced) {
+        // Read and decoded on the worker pool; the busy state lasts until the channels show it.
+        engine::Task<bool> reloading =
+            ChannelController::RefreshAnimation(PackageFileName(type, animationId, false), isTemp);
+        (void)co_await SendRequest(std::move(reloading), false, false);
+    }
     co_return true;
 }
 
@@ -665,8 +679,14 @@ engine::Task<bool> ShopController::TryDownloadAnimation(std::string animationId,
         needsIcon = hasIcon;
         needsBanner = hasBanner;
     }
-    if (needsIcon) needsIcon = !MoveCurrentPreviewIn(CHANNELTYPE::ICON, animationId, animationBundle);
-    if (needsBanner) needsBanner = !MoveCurrentPreviewIn(CHANNELTYPE::BANNER, animationId, animationBundle);
+    if (needsIcon && IsCurrentPreview(CHANNELTYPE::ICON, animationId, animationBundle)) {
+        engine::Task<bool> moving = MovePreviewIn(CHANNELTYPE::ICON, animationId);
+        needsIcon = !co_await SendRequest(std::move(moving), false, false);
+    }
+    if (needsBanner && IsCurrentPreview(CHANNELTYPE::BANNER, animationId, animationBundle)) {
+        engine::Task<bool> moving = MovePreviewIn(CHANNELTYPE::BANNER, animationId);
+        needsBanner = !co_await SendRequest(std::move(moving), false, false);
+    }
     bool iconFound = true;
     bool bannerFound = true;
     if (needsIcon) iconFound = co_await DownloadAnimation(CHANNELTYPE::ICON, animationId, false);
@@ -698,15 +718,18 @@ int ShopController::LowestInstalledBundle(const std::string& animationId, int an
     return lowest;
 }
 
-bool ShopController::MoveCurrentPreviewIn(CHANNELTYPE type, const std::string& animationId,
-                                          int animationBundle) {
+bool ShopController::IsCurrentPreview(CHANNELTYPE type, const std::string& animationId, int animationBundle) {
     if (!SaveManager::HasTempChannel(animationId, type)) return false;
     const auto info = ChannelController::GetOnlineInfo(PackageFileName(type, animationId, true), false, true);
-    if (!info || info->bundle < animationBundle) return false;
+    return info && info->bundle >= animationBundle;
+}
+
+engine::Task<bool> ShopController::MovePreviewIn(CHANNELTYPE type, std::string animationId) {
     engine::Log::Info(type == CHANNELTYPE::ICON ? "Retrieving icon from temp files!"
                                                 : "Retrieving banner from temp files!");
-    ChannelController::ImportTempChannelAnimation(animationId, type);
-    return SaveManager::HasOnlineChannel(animationId, type);
+    engine::Task<void> moving = ChannelController::ImportTempChannelAnimation(animationId, type);
+    co_await moving;
+    co_return SaveManager::HasOnlineChannel(animationId, type);
 }
 
 void ShopController::ShowPopupBackOnOk(const std::string& id) {

@@ -63,6 +63,8 @@ public:
     static void OpenShop();
     static void ClearShop();
     static bool IsOpen();
+    // The start screen's development lock: the shop opens at start, and opening it again starts over.
+    static bool IsDevelopmentLocked();
 
     // Who the service requests speak for: the development override when it is on, else the stored one.
     static std::string GetUserId();
@@ -240,8 +242,10 @@ private:
     static void ShowMessage(const std::string& text);
     static void ShowPopupBackOnOk(const std::string& id);
     static int LowestInstalledBundle(const std::string& animationId, int animationBundle);
-    // Moves a preview at the service's bundle into the installed folder; true when it is there.
-    static bool MoveCurrentPreviewIn(CHANNELTYPE type, const std::string& animationId, int animationBundle);
+    // A preview at the service's bundle is there to be moved into the installed folder.
+    static bool IsCurrentPreview(CHANNELTYPE type, const std::string& animationId, int animationBundle);
+    // True once the package is installed; ends when the installed copy's channels show it.
+    static engine::Task<bool> MovePreviewIn(CHANNELTYPE type, std::string animationId);
     static std::string FieldText(const char* path);
 
     engine::Ref<engine::Node> shopMenu_;

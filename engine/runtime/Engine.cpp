@@ -207,7 +207,7 @@ void Engine::PlayScript() {
     heldForNextFrame_.clear();
     if (!script_ || ScriptIsWaiting()) return;
     using Kind = InputScript::Event::Kind;
-    for (const auto& event : script_->TakeDue(Time::time() - scriptPausedSeconds_)) {
+    for (const auto& event : script_->TakeDue(Time::time() - scriptStart_ - scriptPausedSeconds_)) {
         glm::vec2 at = Screen::FromDesignTopLeft(event.position);
         MouseButton button = event.rightButton ? MouseButton::Right : MouseButton::Left;
         switch (event.kind) {
@@ -374,6 +374,13 @@ void Engine::Quit(int exitCode) {
 
 void Engine::SetInputScript(InputScript script) {
     script_ = std::move(script);
+    scriptWaitPath_.clear();
+    scriptStart_ = Time::time();
+    scriptPausedSeconds_ = 0;
+}
+
+bool Engine::ScriptFinished() const {
+    return !script_ || (script_->Finished() && scriptWaitPath_.empty());
 }
 
 void Engine::SetFinalScreenshot(std::filesystem::path path) {

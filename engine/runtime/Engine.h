@@ -53,7 +53,10 @@ public:
     void Quit(int exitCode = 0);
     bool QuitRequested() const { return quit_; }
 
+    // The script's times count from the moment it is set (a script set before the first frame, from 0).
     void SetInputScript(InputScript script);
+    // No script, or every event of it played and no wait left.
+    bool ScriptFinished() const;
     // Saves a PNG of the last frame of the run.
     void SetFinalScreenshot(std::filesystem::path path);
     // Saves a PNG of this frame once it is drawn.
@@ -94,7 +97,9 @@ private:
     RenderList drawList_;
     std::unique_ptr<Scene> scene_;
     std::optional<InputScript> script_;
-    // A script's wait: the node it waits for, since when, and how long its clock has stood so far.
+    // When the script was set; a script's wait: the node it waits for, since when, and how long its clock
+    // has stood so far.
+    double scriptStart_ = 0;
     std::string scriptWaitPath_;
     double scriptWaitStart_ = 0;
     double scriptPausedSeconds_ = 0;

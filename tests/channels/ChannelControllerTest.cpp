@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -26,6 +30,9 @@
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Task.h"
+#include "engine/core/Worker.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/platform/SimulatedPhone.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -436,6 +443,20 @@ protected:
         for (const auto& child : holder->Children()) shown += child->IsDestroyed() ? 0 : child->ChildCount();
         return shown;
     }
+    // Steps frames until the task has ended (the pool works in real time).
+    template <class T>
+    void Finish(const engine::Task<T>& task) {
+        for (int frame = 0; frame < 1000 && !task.IsDone(); ++frame) {
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(task.IsDone()) << "the task did not end";
+    }
+    template <class T>
+    T Finished(engine::Task<T> task) {
+        Finish(task);
+        return task.IsDone() ? task.Result() : T{};
+    }
     static dev_t DeviceOf(const fs::path& path) {
         struct stat status {};
         return ::stat(path.c_str(), &status) == 0 ? status.st_dev : dev_t{};
@@ -512,8 +533,9 @@ TEST_F(ChannelCacheTest, AFailedReloadLeavesTheChannelItsBanner) {
     ASSERT_NE(old.Get(), nullptr);
 
     std::ofstream(Banners() / "banner_42.zip", std::ios::trunc) << "not a zip";
-    ChannelController::RefreshAnimation("banner_42.zip", false);
-    EXPECT_TRUE(ChannelController::LoadedAnimations(CHANNELTYPE::BANNER).empty());
+    EXPECT_FALSE(Finished(ChannelController::RefreshAnimation("banner_42.zip", false)));
+    EXPECT_TRUE(log.Contains("The animation package banner_42.zip could not be read again"));
+    EXPECT_EQ(ChannelController::GetLoadedChannelAnimation("banner_42.zip"), old.Get()) << "still cached";
     ASSERT_NE(old.Get(), nullptr);
     EXPECT_EQ(channel->BannerAnimationLink(), old.Get());
     EXPECT_EQ(old->name, "Sunset");
@@ -534,7 +556,7 @@ TEST_F(ChannelCacheTest, AReloadWithoutOnlineIdentityLeavesTheChannelsOnTheOldCo
     ASSERT_NE(old.Get(), nullptr);
 
     WritePackage(Icons() / "icon_sun_1.zip", "Sun II");
-    ChannelController::RefreshAnimation("icon_sun_1.zip", false);
+    EXPECT_TRUE(Finished(ChannelController::RefreshAnimation("icon_sun_1.zip", false)));
     ChannelAnimation* fresh = ChannelController::GetLoadedChannelAnimation("icon_sun_1.zip");
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->name, "Sun II");
@@ -565,7 +587,7 @@ TEST_F(ChannelCacheTest, ARefreshedPackageMovesTheChannelsOfItsOnlineIdentityToT
     const engine::Ref<ChannelAnimation> old = sameFile->BannerAnimationLink();
 
     WritePackage(Banners() / "banner_42.zip", "Sunset II", "42", 2);
-    ChannelController::RefreshAnimation("banner_42.zip", false);
+    EXPECT_TRUE(Finished(ChannelController::RefreshAnimation("banner_42.zip", false)));
     EXPECT_EQ(old.Get(), nullptr) << "nothing links the old copy any more";
 
     ChannelAnimation* fresh = ChannelController::GetLoadedChannelAnimation("banner_42.zip");
@@ -575,8 +597,73 @@ TEST_F(ChannelCacheTest, ARefreshedPackageMovesTheChannelsOfItsOnlineIdentityToT
     EXPECT_EQ(sameIdentity->BannerAnimationLink(), fresh) << "matched by identity, not by file";
     EXPECT_EQ(otherIdentity->BannerAnimationLink(), other);
     EXPECT_EQ(fresh->LiveLinkedChannels(), (std::vector<Channel*>{sameFile, sameIdentity}));
-    ChannelController::RefreshAnimation("banner_absent.zip", false);
+    EXPECT_FALSE(Finished(ChannelController::RefreshAnimation("banner_absent.zip", false)));
     EXPECT_EQ(ChannelController::LoadedAnimations(CHANNELTYPE::BANNER).size(), 3u);
+}
+
+// Holds every thread of the worker pool until released, so that nothing given to the pool after it runs.
+class HeldPool {
+public:
+    HeldPool() {
+        for (int i = 0; i < engine::WorkerPool::ThreadCount(); ++i)
+            engine::Worker::Pool().Submit([gate = gate_] {
+                std::unique_lock lock(gate->mutex);
+                gate->released.wait(lock, [&gate] { return gate->free; });
+            });
+    }
+    HeldPool(const HeldPool&) = delete;
+    HeldPool& operator=(const HeldPool&) = delete;
+    ~HeldPool() { Release(); }
+    void Release() {
+        {
+            std::lock_guard lock(gate_->mutex);
+            gate_->free = true;
+        }
+        gate_->released.notify_all();
+    }
+
+private:
+    // Shared with the held jobs, which may still be waking when the holder goes.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool free = false;
+    };
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+};
+
+// The main thread never reads the package: while the pool is held, the reload cannot end, and the channel
+// and the cache keep the copy they have; once the pool runs, the new copy replaces it. Two reloads of one
+// name run in turn.
+TEST_F(ChannelCacheTest, AReloadReadsThePackageOnTheWorkerPoolWhileItsChannelsKeepTheOldCopy) {
+    WritePackage(Banners() / "banner_42.zip", "Sunset", "42");
+    Channel* channel = Place("A", 0, 0, 0, "banner_42.zip");
+    const engine::Ref<ChannelAnimation> old = channel->BannerAnimationLink();
+    WritePackage(Banners() / "banner_42.zip", "Sunset II", "42", 2);
+
+    HeldPool held;
+    const engine::Task<bool> first = ChannelController::RefreshAnimation("banner_42.zip", false);
+    const engine::Task<bool> second = ChannelController::RefreshAnimation("banner_42.zip", false);
+    StepSeconds(0.5);
+    EXPECT_FALSE(first.IsDone());
+    EXPECT_FALSE(second.IsDone());
+    EXPECT_EQ(channel->BannerAnimationLink(), old.Get());
+    EXPECT_EQ(ChannelController::GetLoadedChannelAnimation("banner_42.zip"), old.Get());
+
+    held.Release();
+    EXPECT_TRUE(Finished(first));
+    EXPECT_FALSE(second.IsDone()) << "the second reads the package once the first is in";
+    const engine::Ref<ChannelAnimation> reloaded = channel->BannerAnimationLink();
+    ASSERT_NE(reloaded.Get(), nullptr);
+    EXPECT_EQ(reloaded->name, "Sunset II");
+    EXPECT_EQ(old.Get(), nullptr);
+
+    EXPECT_TRUE(Finished(second));
+    ASSERT_NE(channel->BannerAnimationLink(), nullptr);
+    EXPECT_NE(channel->BannerAnimationLink(), reloaded.Get());
+    EXPECT_EQ(channel->BannerAnimationLink()->name, "Sunset II");
+    EXPECT_EQ(reloaded.Get(), nullptr);
+    EXPECT_EQ(ChannelController::LoadedAnimations(CHANNELTYPE::BANNER).size(), 1u);
 }
 
 TEST_F(ChannelCacheTest, ImportingAPreviewOverAnInstalledPackageReloadsItForItsChannels) {
@@ -585,7 +672,7 @@ TEST_F(ChannelCacheTest, ImportingAPreviewOverAnInstalledPackageReloadsItForItsC
     WritePackage(SaveManager::TEMP_ANIMATIONS / "temp_banner_42.zip", "New", "42", 2);
     ASSERT_NE(ChannelController::GetOrLoadChannelAnimation("banner_42.zip", false, true), nullptr);
 
-    ChannelController::ImportTempChannelAnimation("42", CHANNELTYPE::BANNER);
+    Finish(ChannelController::ImportTempChannelAnimation("42", CHANNELTYPE::BANNER));
     EXPECT_FALSE(fs::exists(SaveManager::TEMP_ANIMATIONS / "temp_banner_42.zip"));
     EXPECT_EQ(FilesIn(Banners()), std::vector<std::string>{"banner_42.zip"});
     EXPECT_EQ(NameOnDisk("banner_42.zip"), "New");
@@ -633,7 +720,7 @@ TEST_F(ChannelCacheTest, ImportingFromAnotherFileSystemReplacesTheInstalledPacka
         if (c.blockCopy) fs::create_directory(staging);
         if (c.removeDownload) fs::remove(moved);
 
-        ChannelController::ImportTempChannelAnimation(moved);
+        Finish(ChannelController::ImportTempChannelAnimation(moved));
         const bool replaced = !c.blockCopy && !c.removeDownload;
         EXPECT_EQ(fs::exists(moved), c.blockCopy);
         EXPECT_EQ(NameOnDisk("banner_42.zip"), c.installedName);
@@ -655,12 +742,15 @@ TEST_F(ChannelCacheTest, ImportingAPreviewWithNothingInstalledAddsItToTheCache) 
     ChannelAnimation* preview = ChannelController::GetOrLoadChannelAnimation("icon_5.zip", false, true);
     ASSERT_NE(preview, nullptr);
 
-    ChannelController::ImportTempChannelAnimation(SaveManager::TEMP_ANIMATIONS / "temp_icon_5.zip");
+    EXPECT_TRUE(
+        ChannelController::ImportTempChannelAnimation(SaveManager::TEMP_ANIMATIONS / "temp_icon_5.zip")
+            .IsDone())
+        << "nothing to read again";
     EXPECT_TRUE(fs::exists(Icons() / "icon_5.zip"));
     EXPECT_EQ(ChannelController::GetLoadedChannelAnimation("icon_5.zip"), preview);
     EXPECT_EQ(preview->GetImportedFileName(), "icon_5.zip");
     EXPECT_FALSE(preview->isTemp);
-    ChannelController::ImportTempChannelAnimation(SaveManager::TEMP_ANIMATIONS / "temp_icon_5.zip");
+    Finish(ChannelController::ImportTempChannelAnimation(SaveManager::TEMP_ANIMATIONS / "temp_icon_5.zip"));
     EXPECT_EQ(ChannelController::LoadedAnimations(CHANNELTYPE::ICON).size(), 1u)
         << "a missing file does nothing";
 }

@@ -12,16 +12,21 @@
 #include <thread>
 
 #include "animations/ChannelAnimation.h"
+#include "app/MainScene.h"
+#include "channels/AppInfo.h"
+#include "channels/Channel.h"
 #include "channels/ChannelController.h"
 #include "channels/SaveManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Ref.h"
 #include "engine/media/PngCodec.h"
 #include "engine/platform/KeyFileHolder.h"
 #include "engine/platform/KeyStore.h"
 #include "engine/ui/InputField.h"
 #include "launcher/PopupController.h"
+#include "launcher/WarningController.h"
 #include "server/ServiceFixture.h"
 #include "settings/SettingsController.h"
 #include "shop/AuthToken.h"
@@ -251,6 +256,43 @@ TEST_F(ShopTest, OpensOnceToItsMainViewAndBackOpensTheSettings) {
     StepUntil([] { return quilby::SettingsController::IsOpen() && !ShopController::IsOpen(); });
 }
 
+// The start screen's development lock: opening the open shop starts it over, messages and all.
+TEST_F(ShopTest, UnderTheDevelopmentLockOpeningAgainStartsOver) {
+    quilby::WarningController::_instance->debugLockScreen = true;
+    OpenShopToMain();
+    const int loads = RequestCount("GET /messages", true);
+    ShopController::OpenShop();
+    StepSeconds(0.5);
+    EXPECT_TRUE(Shows("LoadingView"));
+    StepUntil([this] { return Shows("MainView"); });
+    EXPECT_EQ(RequestCount("GET /messages", true), loads + 1);
+}
+
+// Set in the scene, the lock opens the shop by itself as the launcher starts, in the start screen's place.
+// No service answers here: the messages fail and the shop opens all the same.
+class LockedStartTest : public testsupport::EngineFixture {
+protected:
+    LockedStartTest() : EngineFixture(270, 480) {
+        quilby::MainScene::Build(Scene());
+        quilby::WarningController::_instance->debugLockScreen = true;
+        WebRequestController::_instance->host = "http://127.0.0.1:9";
+    }
+};
+
+TEST_F(LockedStartTest, TheShopOpensByItselfAtStart) {
+    for (int frame = 0; frame < 1200 && !ShopController::IsOpen(); ++frame) Step();
+    engine::Node* main = Scene().Root()->Find(std::string(kViews) + "MainView");
+    for (int frame = 0; frame < 2000 && !(main && main->ActiveInHierarchy()); ++frame) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->ActiveInHierarchy());
+    EXPECT_FALSE(quilby::WarningController::_instance->IsLoading());
+    EXPECT_FALSE(Scene().Root()->Find("Main/GameCanvas/WarningView")->ActiveInHierarchy())
+        << "the start screen would cover the shop";
+}
+
 TEST_F(ShopTest, TheFormsCheckWhatIsTypedBeforeSendingIt) {
     OpenShopToMain();
     ShopController::ClickedRegister();
@@ -449,17 +491,26 @@ TEST_F(ShopDownloadTest, ABannerOnlyAnimationSucceedsWithItsBanner) {
     EXPECT_TRUE(Popped("popup.downloadedanim"));
 }
 
+// The download ends once the channel shows the new copy.
 TEST_F(ShopDownloadTest, AReplacedPackageReloadsOnItsChannels) {
     ASSERT_TRUE(Install(1));
-    const quilby::ChannelAnimation* cached =
-        ChannelController::GetOrLoadChannelAnimation(icon.filename().string(), true, false);
-    ASSERT_TRUE(cached);
+    auto record =
+        std::make_unique<quilby::Channel>(std::make_shared<quilby::AppInfo>("Mail", "com.example.mail"));
+    record->SetIconAnimation(icon.filename().string());
+    record->ResolveAnimations([](const std::string& name) {
+        return ChannelController::GetOrLoadChannelAnimation(name, true, false);
+    });
+    quilby::Channel* channel = ChannelController::SetupChannel(std::move(record));
+    ASSERT_TRUE(channel && channel->IconAnimationLink());
+    const engine::Ref<quilby::ChannelAnimation> old = channel->IconAnimationLink();
+
     Upload(true, true, id);
     ASSERT_TRUE(Download(CHANNELTYPE::ICON));
-    const quilby::ChannelAnimation* fresh =
-        ChannelController::GetLoadedChannelAnimation(icon.filename().string());
-    ASSERT_TRUE(fresh);
-    EXPECT_EQ(fresh->onlineInfo ? fresh->onlineInfo->bundle : -1, 2);
+    const quilby::ChannelAnimation* shown = channel->IconAnimationLink();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown, ChannelController::GetLoadedChannelAnimation(icon.filename().string()));
+    EXPECT_EQ(shown->onlineInfo ? shown->onlineInfo->bundle : -1, 2);
+    EXPECT_EQ(old.Get(), nullptr) << "the old copy went with its last channel";
 }
 
 TEST_F(ShopDownloadTest, ABodyThatIsNoPackageOrAnIdThatIsNoFileNameLeavesTheInstalledOne) {

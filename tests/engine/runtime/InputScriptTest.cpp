@@ -108,6 +108,21 @@ TEST_F(InputScriptWaitTest, TheScriptClockStandsUntilTheNodeIsActive) {
     EXPECT_TRUE(Engine().QuitRequested());
 }
 
+// A script set while the engine runs plays from that moment, as one set before the first frame does.
+TEST_F(InputScriptWaitTest, AScriptSetLaterCountsItsTimesFromWhenItWasSet) {
+    StepSeconds(2);
+    EXPECT_TRUE(Engine().ScriptFinished());
+    Engine().SetInputScript(InputScript::Parse("0.1 wait Main/Target\n0.5 quit\n"));
+    StepSeconds(0.2);
+    EXPECT_FALSE(Engine().ScriptFinished()) << "waiting";
+    target->SetActive(true);
+    StepSeconds(0.3);
+    EXPECT_FALSE(Engine().QuitRequested());
+    StepSeconds(0.2);
+    EXPECT_TRUE(Engine().QuitRequested());
+    EXPECT_TRUE(Engine().ScriptFinished());
+}
+
 TEST_F(InputScriptWaitTest, AWaitPastAMinuteFailsTheRun) {
     Engine().SetInputScript(InputScript::Parse("0 wait Main/Target\n100 quit\n"));
     StepSeconds(59);
