@@ -19,6 +19,7 @@
 #include "server/ServiceFixture.h"
 #include "shop/AuthToken.h"
 #include "shop/ShopController.h"
+#include "shop/ShopSceneTest.h"
 #include "shop/WebRequestController.h"
 #include "support/GridHomeScreen.h"
 #include "support/ServiceProcess.h"
@@ -32,49 +33,17 @@ using quilby::ShopController;
 
 // The launcher's whole scene with the shop open, its client aimed at the real reference service, which
 // the tests seed through its HTTP interface; the shop speaks for whichever account Use() names.
-class ReviewShopTest : public testsupport::GridHomeScreen {
+class ReviewShopTest : public shoptest::ShopSceneTest {
 protected:
-    static constexpr const char* kViews = "Main/GameCanvas/ShopMenu/Views/";
-
     // Drawn at a quarter of the pixels, or at half the design size when the shots are saved.
     ReviewShopTest()
-        : GridHomeScreen(std::getenv("QUILBY_SHOP_SHOTS") ? 540 : 270,
-                         std::getenv("QUILBY_SHOP_SHOTS") ? 960 : 480),
-          service(serviceDir / "data"),
-          http(service.Client()) {
-        std::vector<std::unique_ptr<engine::KeyHolder>> holders;
-        holders.push_back(std::make_unique<engine::KeyFileHolder>(keys / "auth-token.key"));
-        quilby::AuthToken::UseKeyStore(std::make_unique<engine::KeyStore>(std::move(holders)));
-        StartHome();
-        PopupController::DestroyCurrentPopup();
-        quilby::WebRequestController& client = *quilby::WebRequestController::_instance;
-        client.host = "http://127.0.0.1:" + std::to_string(service.Port());
-        client.connectTimeoutSeconds = 2;
-        client.timeoutSeconds = 5;
-        client.packageTimeoutSeconds = 5;
+        : ShopSceneTest(std::getenv("QUILBY_SHOP_SHOTS") ? 540 : 270,
+                        std::getenv("QUILBY_SHOP_SHOTS") ? 960 : 480) {
         ShopController::OpenShop();
         StepUntil([this] { return Shows("MainView"); });
         PopupController::DestroyCurrentPopup();
     }
-    // The client goes first: the service's stop would wait for the connections it keeps open.
-    ~ReviewShopTest() override {
-        if (quilby::WebRequestController::_instance) engine::Destroy(quilby::WebRequestController::_instance);
-        Step();
-        quilby::AuthToken::UseKeyStore(nullptr);
-    }
 
-    // The service answers in real time: each frame waits a moment.
-    void StepUntil(const std::function<bool()>& done, double limitSeconds = 15) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "still waiting after " << limitSeconds << " s";
-                return;
-            }
-            StepSeconds(0.05);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
     // Until the shop's requests are over and the popup they bring has slid in.
     void Settle() {
         Step();
@@ -82,12 +51,6 @@ protected:
         StepSeconds(0.5);
     }
 
-    engine::Node* View(const std::string& path) { return Scene().Root()->Find(kViews + path); }
-    bool Shows(const std::string& path) {
-        engine::Node* node = View(path);
-        return node && node->ActiveInHierarchy();
-    }
-    bool Popped(const std::string& id) const { return log.Contains("Showing popup! " + id); }
     engine::Node* PopupButton(const char* name) {
         engine::Node* popup = PopupController::_instance->CurrentPopup();
         EXPECT_TRUE(popup) << "no popup to answer";
@@ -118,12 +81,6 @@ protected:
         if (rank) SetRank(name, rank);
         return session;
     }
-    void SetRank(const std::string& name, const std::string& rank) const {
-        const std::string command = std::string(QUILBY_SERVICE_BINARY) + " --data-dir " +
-                                    (serviceDir / "data").string() + " set-rank " + name + " " + rank +
-                                    " > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
     // The shop speaks for this account from now on, as after a log-in.
     static void Use(const servicetest::Session& session) {
         engine::Prefs::SetString(ShopController::kUserNameKey, session.name);
@@ -146,12 +103,6 @@ protected:
         EXPECT_EQ(servicetest::Status(result), 200) << (result ? result->body : "");
         return servicetest::Body(result).value("animationId", "");
     }
-    int RequestCount(const std::string& line) const {
-        std::ifstream in(serviceDir / "data" / "requests.log");
-        int count = 0;
-        for (std::string each; std::getline(in, each);) count += each == line;
-        return count;
-    }
     // With QUILBY_SHOP_SHOTS set to a folder, the screen as it is now is saved there as shop-NAME.png.
     void Shot(const std::string& name) {
         if (const char* folder = std::getenv("QUILBY_SHOP_SHOTS")) {
@@ -159,12 +110,6 @@ protected:
             Step();
         }
     }
-
-    testsupport::TempDir serviceDir;
-    testsupport::TempDir keys;
-    testsupport::ServiceProcess service;
-    httplib::Client http;
-    engine::LogCapture log;
 
 private:
     std::set<fs::path> Mails() const {

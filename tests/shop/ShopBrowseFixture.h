@@ -26,6 +26,7 @@
 #include "shop/AuthToken.h"
 #include "shop/QueryShopView.h"
 #include "shop/ShopController.h"
+#include "shop/ShopSceneTest.h"
 #include "shop/WebRequestController.h"
 #include "support/GridHomeScreen.h"
 #include "support/ServiceProcess.h"
@@ -37,29 +38,9 @@ using quilby::CHANNELTYPE;
 
 // The launcher's whole scene with the shop open, its client aimed at the real reference service, which
 // the test seeds through its HTTP interface (accounts, uploads, reviews, downloads) and set-rank.
-class ShopBrowseTest : public testsupport::GridHomeScreen {
+class ShopBrowseTest : public ShopSceneTest {
 protected:
-    static constexpr const char* kViews = "Main/GameCanvas/ShopMenu/Views/";
-
-    ShopBrowseTest() : service(serviceDir / "data", {"--threads", "8"}), http(service.Client()) {
-        std::vector<std::unique_ptr<engine::KeyHolder>> holders;
-        holders.push_back(std::make_unique<engine::KeyFileHolder>(keys / "auth-token.key"));
-        quilby::AuthToken::UseKeyStore(std::make_unique<engine::KeyStore>(std::move(holders)));
-        StartHome();
-        quilby::PopupController::DestroyCurrentPopup();
-        quilby::WebRequestController& client = *quilby::WebRequestController::_instance;
-        client.host = "http://127.0.0.1:" + std::to_string(service.Port());
-        client.connectTimeoutSeconds = 2;
-        client.timeoutSeconds = 5;
-        client.packageTimeoutSeconds = 5;
-        Step();
-    }
-    // The client goes first: the service's stop would wait for the connections it keeps open.
-    ~ShopBrowseTest() override {
-        if (quilby::WebRequestController::_instance) engine::Destroy(quilby::WebRequestController::_instance);
-        Step();
-        quilby::AuthToken::UseKeyStore(nullptr);
-    }
+    ShopBrowseTest() : ShopSceneTest(270, 480, {"--threads", "8"}) { Step(); }
 
     // --- Seeding the service ---
 
@@ -75,12 +56,6 @@ protected:
         EXPECT_FALSE(session.token.empty()) << name;
         if (rank != "USER") SetRank(name, rank);
         return session;
-    }
-    void SetRank(const std::string& name, const std::string& rank) const {
-        const std::string command = std::string(QUILBY_SERVICE_BINARY) + " --data-dir " +
-                                    (serviceDir / "data").string() + " set-rank " + name + " " + rank +
-                                    " > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
     }
     struct Parts {
         bool icon = true;
@@ -126,19 +101,6 @@ protected:
                          const httplib::Headers& headers = {}) {
         return http.Post(path, headers, body.dump(), "application/json");
     }
-    std::string NewestCode() const {
-        std::filesystem::path newest;
-        for (const auto& entry : std::filesystem::directory_iterator(serviceDir / "data" / "outbox")) {
-            if (newest.empty() || entry.last_write_time() >= std::filesystem::last_write_time(newest))
-                newest = entry.path();
-        }
-        std::ifstream in(newest);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::smatch match;
-        const std::string mail = text.str();
-        return std::regex_search(mail, match, std::regex("code is ([0-9]{6})")) ? match[1].str() : "";
-    }
     static void LogIn(const servicetest::Session& session) {
         engine::Prefs::SetString(quilby::ShopController::kUserNameKey, session.name);
         engine::Prefs::SetString(quilby::ShopController::kUserIdKey, session.userId);
@@ -147,18 +109,6 @@ protected:
 
     // --- Driving the shop ---
 
-    // The service answers in real time: each frame waits a moment.
-    void StepUntil(const std::function<bool()>& done, double limitSeconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "still waiting after " << limitSeconds << " s";
-                return;
-            }
-            StepSeconds(0.05);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
     // Until no request of the service is in flight, thumbnails included.
     void Settle() {
         StepUntil([] {
@@ -166,11 +116,6 @@ protected:
                    quilby::WebRequestController::RequestsInFlight() == 0;
         });
         Step();
-    }
-    engine::Node* View(const std::string& path) { return Scene().Root()->Find(kViews + path); }
-    bool Shows(const std::string& name) {
-        engine::Node* view = View(name);
-        return view && view->ActiveInHierarchy();
     }
     void OpenShop() {
         quilby::ShopController::OpenShop();
@@ -206,7 +151,6 @@ protected:
         StepUntil([&opening] { return opening.IsDone(); });
         Settle();
     }
-    bool Popped(const std::string& id) const { return log.Contains("Showing popup! " + id); }
     void AnswerPopup(const char* button) {
         engine::Node* popup = quilby::PopupController::_instance->CurrentPopup();
         ASSERT_TRUE(popup) << "no popup to answer";
@@ -215,12 +159,7 @@ protected:
         Step();
     }
     // The requests the service took that start with line.
-    int Requests(const std::string& line) const {
-        std::ifstream in(serviceDir / "data" / "requests.log");
-        int count = 0;
-        for (std::string each; std::getline(in, each);) count += each.starts_with(line);
-        return count;
-    }
+    int Requests(const std::string& line) const { return RequestCount(line, true); }
     std::string LastSearch() const {
         std::ifstream in(serviceDir / "data" / "requests.log");
         std::string last;
@@ -228,13 +167,6 @@ protected:
             if (each.starts_with("GET /animations/search/")) last = each;
         return last;
     }
-
-    testsupport::TempDir serviceDir;
-    testsupport::TempDir keys;
-    testsupport::TempDir files;
-    testsupport::ServiceProcess service;
-    httplib::Client http;
-    engine::LogCapture log;
 };
 
 }  // namespace shoptest

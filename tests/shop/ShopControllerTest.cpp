@@ -32,6 +32,7 @@
 #include "shop/AuthToken.h"
 #include "shop/ExtensionMethods.h"
 #include "shop/ShopController.h"
+#include "shop/ShopSceneTest.h"
 #include "shop/ShopView.h"
 #include "shop/WebRequestController.h"
 #include "support/GridHomeScreen.h"
@@ -49,9 +50,8 @@ using quilby::ShopController;
 using quilby::ShopView;
 using quilby::WebReply;
 using quilby::WebRequestController;
+using shoptest::kViews;
 namespace fs = std::filesystem;
-
-constexpr const char* kViews = "Main/GameCanvas/ShopMenu/Views/";
 
 TEST(ShopEmailTest, AnAddrSpecAloneOnceTrimmedAndNotEndingWithADot) {
     struct Case {
@@ -82,47 +82,14 @@ TEST(ShopDownloadNamesTest, OnlyPlainFileNamesAreAcceptedAsIds) {
 }
 
 // The launcher's whole scene on the home grid, its client aimed at the real reference service.
-class ShopTest : public testsupport::GridHomeScreen {
+class ShopTest : public shoptest::ShopSceneTest {
 protected:
-    ShopTest() : service(serviceDir / "data") {
-        std::vector<std::unique_ptr<engine::KeyHolder>> holders;
-        holders.push_back(std::make_unique<engine::KeyFileHolder>(keys / "auth-token.key"));
-        AuthToken::UseKeyStore(std::make_unique<engine::KeyStore>(std::move(holders)));
-        StartHome();
-        PopupController::DestroyCurrentPopup();
-        AimAt("http://127.0.0.1:" + std::to_string(service.Port()));
-        Step();
-    }
-    ~ShopTest() override { AuthToken::UseKeyStore(nullptr); }
+    ShopTest() { Step(); }
 
-    static void AimAt(const std::string& host) {
-        WebRequestController& client = *WebRequestController::_instance;
-        client.host = host;
-        client.connectTimeoutSeconds = 2;
-        client.timeoutSeconds = 5;
-    }
-
-    // The service answers in real time: each frame waits a moment.
-    void StepUntil(const std::function<bool()>& done, double limitSeconds = 15) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "still waiting after " << limitSeconds << " s";
-                return;
-            }
-            StepSeconds(0.05);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
     void Settle() {
         StepUntil([] { return !ShopController::IsHandlingRequest(); });
     }
 
-    engine::Node* View(const std::string& name) { return Scene().Root()->Find(kViews + name); }
-    bool Shows(const std::string& name) {
-        engine::Node* view = View(name);
-        return view && view->ActiveInHierarchy();
-    }
     void OpenShopToMain() {
         ShopController::OpenShop();
         StepUntil([this] { return Shows("MainView"); });
@@ -144,21 +111,7 @@ protected:
         TapNode(popup->Find("Middle/Elements/Button_OK"));
         Step();
     }
-    bool Popped(const std::string& id) { return log.Contains("Showing popup! " + id); }
 
-    std::string NewestCode() const {
-        std::filesystem::path newest;
-        for (const auto& entry : std::filesystem::directory_iterator(serviceDir / "data" / "outbox")) {
-            if (newest.empty() || entry.last_write_time() >= std::filesystem::last_write_time(newest))
-                newest = entry.path();
-        }
-        std::ifstream in(newest);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::smatch match;
-        const std::string mail = text.str();
-        return std::regex_search(mail, match, std::regex("code is ([0-9]{6})")) ? match[1].str() : "";
-    }
     void Register(const std::string& name, const std::string& email = {}) {
         StepSeconds(0.5);  // a closing popup takes the taps until it has slid out
         TapNode(View("UserAuthView/Buttons/RegisterButton"));
@@ -168,20 +121,6 @@ protected:
         Type("RegisterView/Content/Register/Username", name);
         Type("RegisterView/Content/Register/Email", email.empty() ? name + "@example.org" : email);
         Send();
-    }
-
-    template <class T>
-    T Await(const engine::Task<T>& task) {
-        StepUntil([&task] { return task.IsDone(); });
-        return task.Result();
-    }
-    // The requests the service took that are that line, or (byPrefix) start with it.
-    int RequestCount(const std::string& line, bool byPrefix = false) const {
-        std::ifstream in(serviceDir / "data" / "requests.log");
-        int count = 0;
-        for (std::string each; std::getline(in, each);)
-            count += byPrefix ? each.starts_with(line) : each == line;
-        return count;
     }
 
     struct Account {
@@ -202,12 +141,6 @@ protected:
         engine::Prefs::SetString(ShopController::kUserNameKey, account.name);
         engine::Prefs::SetString(ShopController::kUserIdKey, account.userId);
         ASSERT_TRUE(AuthToken::Store(account.auth));
-    }
-    void SetRank(const std::string& name, const std::string& rank) const {
-        const std::string command = std::string(QUILBY_SERVICE_BINARY) + " --data-dir " +
-                                    (serviceDir / "data").string() + " set-rank " + name + " " + rank +
-                                    " > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
     }
     std::string WriteFile(const std::string& name, const std::string& bytes) const {
         const fs::path path = files / name;
@@ -235,12 +168,6 @@ protected:
         return updateId.empty() ? quilby::ExtensionMethods::GetJsonResponse(reply).value("animationId", "")
                                 : updateId;
     }
-
-    testsupport::TempDir serviceDir;
-    testsupport::TempDir keys;
-    testsupport::TempDir files;
-    testsupport::ServiceProcess service;
-    engine::LogCapture log;
 };
 
 TEST_F(ShopTest, OpensOnceToItsMainViewAndBackOpensTheSettings) {
@@ -281,7 +208,7 @@ protected:
 
 TEST_F(LockedStartTest, TheShopOpensByItselfAtStart) {
     for (int frame = 0; frame < 1200 && !ShopController::IsOpen(); ++frame) Step();
-    engine::Node* main = Scene().Root()->Find(std::string(kViews) + "MainView");
+    engine::Node* main = Scene().Root()->Find(std::string(shoptest::kViews) + "MainView");
     for (int frame = 0; frame < 2000 && !(main && main->ActiveInHierarchy()); ++frame) {
         Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

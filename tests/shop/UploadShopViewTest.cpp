@@ -38,6 +38,7 @@
 #include "shop/AuthToken.h"
 #include "shop/ExtensionMethods.h"
 #include "shop/ShopController.h"
+#include "shop/ShopSceneTest.h"
 #include "shop/UploadRequest.h"
 #include "shop/UploadShopView.h"
 #include "shop/WebRequestController.h"
@@ -60,8 +61,8 @@ using quilby::UploadShopView;
 using quilby::WebReply;
 using quilby::WebRequestController;
 namespace fs = std::filesystem;
+using shoptest::kViews;
 
-constexpr const char* kViews = "Main/GameCanvas/ShopMenu/Views/";
 constexpr const char* kStage = "Main/GameCanvas/PreviewStage/MainDecoy/GlobalOverlay/";
 constexpr const char* kScreenshot = "Overlay/ThumbnailButtons/UploadCapture/ScreenshotButton";
 constexpr const char* kRetry = "ThumbnailPreview/UploadPicture/RetryButton";
@@ -70,58 +71,22 @@ constexpr const char* kAccept = "ThumbnailPreview/UploadPicture/AcceptButton";
 // The launcher's whole scene at half the design size, its client aimed at the real reference service, and
 // the shop open on its main view. With QUILBY_UPLOAD_SHOTS set to a folder, the upload and update screens
 // are saved there as they are met (docs/upload-*.png).
-class UploadShopViewTest : public testsupport::GridHomeScreen {
+class UploadShopViewTest : public shoptest::ShopSceneTest {
 protected:
-    UploadShopViewTest() : GridHomeScreen(540, 960), service(serviceDir / "data") {
-        std::vector<std::unique_ptr<engine::KeyHolder>> holders;
-        holders.push_back(std::make_unique<engine::KeyFileHolder>(keys / "auth-token.key"));
-        AuthToken::UseKeyStore(std::make_unique<engine::KeyStore>(std::move(holders)));
-        StartHome();
-        PopupController::DestroyCurrentPopup();
-        WebRequestController& client = *WebRequestController::_instance;
-        client.host = "http://127.0.0.1:" + std::to_string(service.Port());
-        client.connectTimeoutSeconds = 2;
-        client.timeoutSeconds = 5;
+    UploadShopViewTest() : ShopSceneTest(540, 960) {
         Step();
         ShopController::OpenShop();
         StepUntil([this] { return Shows("MainView"); });
     }
-    ~UploadShopViewTest() override { AuthToken::UseKeyStore(nullptr); }
 
     static UploadShopView& Upload() { return *ShopController::_instance->animationNewUploadView; }
 
-    // The service answers in real time: each frame waits a moment.
-    void StepUntil(const std::function<bool()>& done, double limitSeconds = 15) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "still waiting after " << limitSeconds << " s";
-                return;
-            }
-            StepSeconds(0.05);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    template <class T>
-    T Await(const engine::Task<T>& task) {
-        StepUntil([&task] { return task.IsDone(); });
-        return task.Result();
-    }
-    void Await(const engine::Task<void>& task) {
-        StepUntil([&task] { return task.IsDone(); });
-        task.Result();
-    }
     void Settle() {
         StepUntil([] {
             return !ShopController::IsHandlingRequest() && WebRequestController::RequestsInFlight() == 0;
         });
     }
 
-    bool Shows(const std::string& name) {
-        engine::Node* view = Scene().Root()->Find(kViews + name);
-        return view && view->ActiveInHierarchy();
-    }
-    bool Popped(const std::string& text) { return log.Contains("Showing popup! " + text); }
     void TapOk() {
         engine::Node* popup = PopupController::_instance->CurrentPopup();
         ASSERT_TRUE(popup) << "no popup to answer";
@@ -139,19 +104,6 @@ protected:
     struct Account {
         std::string name, userId, auth;
     };
-    std::string NewestCode() const {
-        fs::path newest;
-        for (const auto& entry : fs::directory_iterator(serviceDir / "data" / "outbox")) {
-            if (newest.empty() || entry.last_write_time() >= fs::last_write_time(newest))
-                newest = entry.path();
-        }
-        std::ifstream in(newest);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::smatch match;
-        const std::string mail = text.str();
-        return std::regex_search(mail, match, std::regex("code is ([0-9]{6})")) ? match[1].str() : "";
-    }
     // An account made through the client and used by the shop from then on, with its rank.
     Account LogIn(const std::string& name, const std::string& rank) {
         const WebReply created = Await(WebRequestController::SendCreateUser(name, name + "@example.org"));
@@ -162,10 +114,7 @@ protected:
         account.auth = quilby::ExtensionMethods::GetJsonResponse(auth).value("auth", "");
         engine::Prefs::SetString(ShopController::kUserNameKey, name);
         EXPECT_TRUE(AuthToken::Store(account.auth));
-        const std::string command = std::string(QUILBY_SERVICE_BINARY) + " --data-dir " +
-                                    (serviceDir / "data").string() + " set-rank " + name + " " + rank +
-                                    " > /dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        SetRank(name, rank);
         return account;
     }
 
@@ -327,19 +276,8 @@ protected:
         std::string text = TextController::GetTranslation("popup.updatedanims");
         return text.replace(text.find("{0}"), 3, std::to_string(count));
     }
-    int RequestCount(const std::string& line) const {
-        std::ifstream in(serviceDir / "data" / "requests.log");
-        int count = 0;
-        for (std::string each; std::getline(in, each);) count += each == line;
-        return count;
-    }
 
     std::pair<ChannelAnimation*, ChannelAnimation*> published{};
-    testsupport::TempDir serviceDir;
-    testsupport::TempDir keys;
-    testsupport::TempDir files;
-    testsupport::ServiceProcess service;
-    engine::LogCapture log;
 };
 
 TEST_F(UploadShopViewTest, TheLocalChecksStopAtTheFirstFailureInTheirOrder) {
