@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the pictures of the shop's reviews and package inspection: the star the review editor tints for
-each chosen star, the warning sign a file that no layer uses gets, and the plain page an expected file
-without a picture gets. The star is white on transparent, so that the editor tints it; the two file
-pictures carry their own colours. Drawn four times larger and scaled down, for smooth edges.
+each chosen star and the warning sign a file that no layer uses gets (an expected file without a picture
+gets the shop's missing-thumbnail picture). The star is white on transparent, so that the editor tints
+it; the warning sign carries its own colours. Drawn four times larger and scaled down, for smooth edges.
 
 Run with Debian's Python (python3-pil):
     /usr/bin/python3 tools/make_review_art.py
@@ -54,23 +54,9 @@ def warning():
     return smooth(size, draw_on)
 
 
-def plain_file():
-    """A grey page with a folded corner and three lines of text."""
-    size = 160
-
-    def draw_on(draw, s):
-        page = [(32 * s, 12 * s), (104 * s, 12 * s), (132 * s, 40 * s), (132 * s, 148 * s), (32 * s, 148 * s)]
-        draw.polygon(page, fill=(141, 150, 170, 255))
-        draw.polygon([(104 * s, 12 * s), (104 * s, 40 * s), (132 * s, 40 * s)], fill=(96, 104, 122, 255))
-        for y in (66, 90, 114):
-            draw.rounded_rectangle((50 * s, y * s, 114 * s, (y + 10) * s), radius=5 * s, fill=(60, 66, 80, 255))
-
-    return smooth(size, draw_on)
-
-
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
-    pictures = {"star.png": star(), "warning.png": warning(), "file.png": plain_file()}
+    pictures = {"star.png": star(), "warning.png": warning()}
     for name, picture in pictures.items():
         picture.save(OUT / name, optimize=True)
         print(OUT / name)
