@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 
 #include "channels/SaveManager.h"
 #include "engine/assets/Layouts.h"
@@ -52,7 +54,13 @@ TEST_F(ShopBrowseTest, ThePageArrowsStopAtTheFirstAndLastPageAndTwentyRowsShowBe
         return icon && icon->GetTexture() && icon->GetTexture() != ShopController::_instance->tempThumbnail;
     };
     ShopController::ClickedSearch();
-    StepUntil([] { return List().Rows().size() == 20; });
+    // A frame at a time, so that the check below sees the frame in which the rows appear.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (List().Rows().size() < 20 && std::chrono::steady_clock::now() < deadline) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(List().Rows().size(), 20u);
     const double listedAt = engine::Time::time();
     int pictured = 0;
     for (const engine::Node* row : List().Rows()) {
