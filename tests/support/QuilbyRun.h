@@ -16,12 +16,18 @@ inline int RunQuilby(const std::string& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The same, run from the given working folder (for scripts whose paths are relative to it).
+// The same, run from the given working folder (for scripts whose paths are relative to it), its output
+// kept there in quilby-run.log; a run that fails prints the end of it, so that the failure can be read.
 inline int RunQuilbyIn(const std::string& folder, const std::string& arguments) {
+    const std::string log = folder + "/quilby-run.log";
     const std::string command =
-        "cd '" + folder + "' && " + QUILBY_BINARY + " " + arguments + " > /dev/null 2>&1";
+        "cd '" + folder + "' && " + QUILBY_BINARY + " " + arguments + " > '" + log + "' 2>&1";
     const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (exitCode != 0) {
+        [[maybe_unused]] const int shown = std::system(("tail -n 30 '" + log + "' >&2").c_str());
+    }
+    return exitCode;
 }
 
 // What a run printed on both its streams, and how it exited.
