@@ -6,6 +6,7 @@
 #include "engine/assets/PropertyReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/OutsideWork.h"
 #include "engine/core/Worker.h"
 #include "engine/media/Texture.h"
 #include "engine/ui/RawImage.h"
@@ -93,12 +94,17 @@ private:
 
 }  // namespace
 
+// A fixed-step run waits for the service's answers as for its workers, so a script's taps land on what
+// the answers bring however slow the network is.
 void WebRequestController::Awake() {
-    SingleInstance<WebRequestController>::Claim(this);
+    if (SingleInstance<WebRequestController>::Claim(this))
+        engine::OutsideWork::SetInFlight(&RequestsInFlight);
 }
 
 void WebRequestController::OnDestroy() {
-    if (SingleInstance<WebRequestController>::Release(this)) transfers_.StopAll("the service client stopped");
+    if (!SingleInstance<WebRequestController>::Release(this)) return;
+    transfers_.StopAll("the service client stopped");
+    engine::OutsideWork::SetInFlight(nullptr);
 }
 
 void WebRequestController::Update() {

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Node.h"
+#include "engine/core/OutsideWork.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -345,14 +346,16 @@ int Engine::Run() {
     return exitCode_;
 }
 
-// A fixed-step run repeats exactly: while a worker runs (loading the channels), or what it posted has
-// yet to run, frames go on but its clock holds still, so what the worker does takes none of the run's
-// time however fast the machine is, and its results land at the same engine time in every run. A routine
-// awaiting a result resumes the frame after the result is posted, so the clock holds one frame more. A
-// worker that never ends lets the clock go after a while.
+// A fixed-step run repeats exactly: while a worker runs (loading the channels), what it posted has yet
+// to run, or outside work is in flight (the service's answers), frames go on but its clock holds still,
+// so that work takes none of the run's time however fast the machine or the network is, and its results
+// land at the same engine time in every run. A routine awaiting a result resumes the frame after the
+// result is posted, so the clock holds one frame more. Work that never ends lets the clock go after a
+// while.
 void Engine::HoldClockForWorkers() {
     constexpr Uint64 kLongestHoldMs = 30000;
-    const bool working = settings_.fixedStep > 0 && (Worker::Running() > 0 || MainThread::HasPending());
+    const bool working = settings_.fixedStep > 0 &&
+                         (Worker::Running() > 0 || MainThread::HasPending() || OutsideWork::InFlight() > 0);
     const bool settling = workedLastFrame_;
     workedLastFrame_ = working;
     if (!working && !settling) {

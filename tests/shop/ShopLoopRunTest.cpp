@@ -23,6 +23,7 @@ using quilby::SaveManager;
 using reviewtest::PopupController;
 using reviewtest::ShopController;
 using servicetest::Session;
+using shoptest::kViews;
 namespace fs = std::filesystem;
 
 constexpr const char* kStage = "Main/GameCanvas/PreviewStage/MainDecoy/GlobalOverlay/";

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "animations/AnimatedImage.h"
@@ -74,13 +76,17 @@ protected:
         StepSeconds(quilby::WarningController::kStartDelay + 0.05);
         TapNode(view);
     }
-    // Frames until the condition holds (the loading worker runs beside them); false when it never does.
-    bool StepUntil(const std::function<bool()>& condition, int maxFrames = 1200) {
-        for (int frame = 0; frame < maxFrames; ++frame) {
-            if (condition()) return true;
+    // Frames until the condition holds; false when it has not within the limit. The loading worker runs
+    // beside them in real time, so the limit is real time too: a busy machine takes more frames.
+    bool StepUntil(const std::function<bool()>& condition,
+                   std::chrono::seconds limit = std::chrono::seconds(30)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
             Step();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        return condition();
+        return true;
     }
     bool LoadingEnded() const { return !storage->isLoadingApps; }
     bool LoadAndWait() {
