@@ -64,8 +64,9 @@ protected:
     }
     std::string ServiceUrl() const { return "http://127.0.0.1:" + std::to_string(service.Port()); }
 
-    // The service answers in real time: each frame waits a moment.
-    void StepUntil(const std::function<bool()>& done, double limitSeconds = 15) {
+    // The service answers in real time: each frame waits a moment. The limit is generous, for builds
+    // under the sanitizers on a busy machine; a passing test never comes near it.
+    void StepUntil(const std::function<bool()>& done, double limitSeconds = 60) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) {
