@@ -1,9 +1,11 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace testsupport {
@@ -16,17 +18,23 @@ inline int RunQuilby(const std::string& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The same, run from the given working folder (for scripts whose paths are relative to it), its output
-// kept there in quilby-run.log; a run that fails prints the end of it, so that the failure can be read.
+// The same, run from the given working folder (for scripts whose paths are relative to it). Its output
+// goes to a file of its own in the temporary folder; a run that fails prints the end of it, so that the
+// failure can be read.
 inline int RunQuilbyIn(const std::string& folder, const std::string& arguments) {
-    const std::string log = folder + "/quilby-run.log";
+    static int runs = 0;
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() /
+        ("quilby-run-" + std::to_string(getpid()) + "-" + std::to_string(++runs) + ".log");
     const std::string command =
-        "cd '" + folder + "' && " + QUILBY_BINARY + " " + arguments + " > '" + log + "' 2>&1";
+        "cd '" + folder + "' && " + QUILBY_BINARY + " " + arguments + " > '" + log.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (exitCode != 0) {
-        [[maybe_unused]] const int shown = std::system(("tail -n 30 '" + log + "' >&2").c_str());
+        [[maybe_unused]] const int shown = std::system(("tail -n 30 '" + log.string() + "' >&2").c_str());
     }
+    std::error_code ignored;
+    std::filesystem::remove(log, ignored);
     return exitCode;
 }
 
