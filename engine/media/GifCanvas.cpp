@@ -53,10 +53,10 @@ void GifCanvas::Draw(const GifFrame& frame, std::uint8_t* pixels) {
     }
     const std::vector<std::uint8_t>& palette = *frame.palette;
     const std::uint8_t* index = frame.indices.data();
-    for (int y = 0; y < frame.height; ++y) {
-        std::uint8_t* pixel =
-            pixels + static_cast<std::size_t>(frame.top + y) * stride + RowBytes(frame.left);
-        for (int x = 0; x < frame.width; ++x, ++index, pixel += 4) {
+    for (const GifRun& run : frame.runs) {
+        std::uint8_t* pixel = pixels + static_cast<std::size_t>(frame.top + run.row) * stride +
+                              RowBytes(frame.left + run.column);
+        for (int x = 0; x < run.length; ++x, ++index, pixel += 4) {
             const std::size_t colour = static_cast<std::size_t>(*index) * 3;
             if (*index == frame.transparentIndex || colour + 2 >= palette.size()) continue;
             std::memcpy(pixel, &palette[colour], 3);

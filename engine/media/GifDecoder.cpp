@@ -181,7 +181,8 @@ private:
         if (!left || !top || !width || !height || !flags) return ImageOutcome::CutShort;
         const ImageRect rect{*left, *top, *width, *height};
         const ImageRect visible = ClipToScreen(rect, animation_.width, animation_.height);
-        if (decodedBytes_ + visible.Area() > kMaxDecodedBytes) return ImageOutcome::OverBudget;
+        const std::size_t held = GifFrame::MostBytesHeld(visible.width, visible.height);
+        if (decodedBytes_ + held > kMaxDecodedBytes) return ImageOutcome::OverBudget;
         std::shared_ptr<const Palette> palette = globalPalette_;
         if (*flags & 0x80) {
             auto read = ReadPalette(*flags & 0x07);
@@ -202,11 +203,12 @@ private:
         frame.transparentIndex = control_.transparentIndex;
         frame.disposal = control_.disposal;
         frame.delay = control_.delay;
-        frame.indices.assign(visible.Area(), 0);
+        rectangle_.assign(visible.Area(), 0);
         const bool interlaced = (*flags & 0x40) != 0;
-        const std::size_t expanded = Expand(rect, visible, *data, *minCodeSize, interlaced, frame);
-        LeaveUnreachedUnpainted(rect, visible, interlaced, expanded, frame);
-        decodedBytes_ += frame.indices.size();
+        const std::size_t expanded = Expand(rect, visible, *data, *minCodeSize, interlaced, rectangle_);
+        LeaveUnreachedUnpainted(rect, visible, interlaced, expanded, rectangle_, frame);
+        KeepDrawnRuns(frame);
+        decodedBytes_ += held;
         animation_.frames.push_back(std::move(frame));
         control_ = {};
         return ImageOutcome::Read;
@@ -232,7 +234,7 @@ private:
     // row piece at a time, and in a plain image the rows below the screen are never expanded.
     // Returns how many of the image's indices the data held.
     static std::size_t Expand(const ImageRect& rect, const ImageRect& visible, std::string_view data,
-                              int minCodeSize, bool interlaced, GifFrame& frame) {
+                              int minCodeSize, bool interlaced, std::vector<std::uint8_t>& rectangle) {
         if (visible.width == 0 || visible.height == 0) return 0;
         const auto rows = RowOrder(rect.height, interlaced);
         const auto frameWidth = static_cast<std::size_t>(rect.width);
@@ -247,7 +249,7 @@ private:
                 const int row = rows[next / frameWidth];
                 if (row < visible.height && column < visibleWidth) {
                     const std::size_t end = std::min(column + inRow, visibleWidth);
-                    std::memcpy(&frame.indices[static_cast<std::size_t>(row) * visibleWidth + column],
+                    std::memcpy(&rectangle[static_cast<std::size_t>(row) * visibleWidth + column],
                                 indices + i, end - column);
                 }
                 i += inRow;
@@ -260,7 +262,8 @@ private:
     // Data that ends before the image does paints nothing where it did not reach: those pixels take an
     // index drawn as see-through (the frame's own, else one the reached pixels do not use).
     static void LeaveUnreachedUnpainted(const ImageRect& rect, const ImageRect& visible, bool interlaced,
-                                        std::size_t expanded, GifFrame& frame) {
+                                        std::size_t expanded, std::vector<std::uint8_t>& rectangle,
+                                        GifFrame& frame) {
         const auto frameWidth = static_cast<std::size_t>(rect.width);
         const std::size_t total = frameWidth * static_cast<std::size_t>(rect.height);
         if (visible.Area() == 0 || expanded >= total) return;
@@ -278,14 +281,53 @@ private:
         if (unreached.empty()) return;
         if (frame.transparentIndex < 0) {
             std::array<std::size_t, 256> uses{};
-            for (const std::uint8_t index : frame.indices) ++uses[index];
+            for (const std::uint8_t index : rectangle) ++uses[index];
             uses[0] -= unreached.size();
             const auto unused = std::find(uses.begin(), uses.end(), std::size_t{0});
             if (unused == uses.end()) return;
             frame.transparentIndex = static_cast<int>(unused - uses.begin());
         }
         for (const std::size_t at : unreached)
-            frame.indices[at] = static_cast<std::uint8_t>(frame.transparentIndex);
+            rectangle[at] = static_cast<std::uint8_t>(frame.transparentIndex);
+    }
+
+    // Keeps the expanded rectangle's drawn pixels as runs. A see-through stretch shorter than a run costs
+    // stays in its run, so that no row holds more than its pixels and one run.
+    void KeepDrawnRuns(GifFrame& frame) {
+        const std::size_t colours = frame.palette->size() / 3;
+        const auto drawn = [&](std::uint8_t index) {
+            return index != frame.transparentIndex && index < colours;
+        };
+        constexpr int kShortestGap = static_cast<int>(sizeof(GifRun));
+        runs_.clear();
+        drawnIndices_.clear();
+        for (int y = 0; y < frame.height; ++y) {
+            const std::uint8_t* row =
+                &rectangle_[static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width)];
+            int x = 0;
+            while (x < frame.width) {
+                while (x < frame.width && !drawn(row[x])) ++x;
+                if (x == frame.width) break;
+                const int start = x;
+                int end = x;  // one past the last drawn pixel of the run
+                while (x < frame.width) {
+                    if (drawn(row[x])) {
+                        end = ++x;
+                        continue;
+                    }
+                    int gapEnd = x;
+                    while (gapEnd < frame.width && !drawn(row[gapEnd])) ++gapEnd;
+                    if (gapEnd == frame.width || gapEnd - x >= kShortestGap) break;
+                    x = gapEnd;
+                }
+                runs_.push_back({static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(start),
+                                 static_cast<std::uint16_t>(end - start)});
+                drawnIndices_.insert(drawnIndices_.end(), row + start, row + end);
+                x = end;
+            }
+        }
+        frame.runs.assign(runs_.begin(), runs_.end());
+        frame.indices.assign(drawnIndices_.begin(), drawnIndices_.end());
     }
 
     bool Fail(std::string problem) {
@@ -302,6 +344,10 @@ private:
     std::shared_ptr<const Palette> globalPalette_;
     FrameControl control_;
     GifAnimation animation_;
+    // The image being read, expanded over its whole visible rectangle, and what it draws of it.
+    std::vector<std::uint8_t> rectangle_;
+    std::vector<GifRun> runs_;
+    std::vector<std::uint8_t> drawnIndices_;
     std::size_t decodedBytes_ = 0;
     std::string problem_;
 };
@@ -327,14 +373,14 @@ public:
         if ((*flags & 0x80) && !SkipPalette(*flags)) return Refused("the colour table is cut short");
         header.width = *width;
         header.height = *height;
-        // As decoding does: one composed picture, and the visible indices of each frame that fits.
+        // As decoding does: one composed picture, and the most each frame that fits may hold.
         std::size_t total = CanvasBytes(*width, *height);
         std::size_t frames = 0;
         bool overBudget = false;
-        while (const auto area = NextImageArea(*width, *height)) {
-            overBudget = total + *area > kMaxDecodedBytes;
+        while (const auto held = NextImageHeld(*width, *height)) {
+            overBudget = total + *held > kMaxDecodedBytes;
             if (overBudget) break;
-            total += *area;
+            total += *held;
             ++frames;
         }
         if (frames == 0) return Refused(overBudget ? kTooManyFrames : "it holds no image");
@@ -351,9 +397,9 @@ private:
 
     bool SkipPalette(int flags) { return in_.Take(std::size_t{3} << ((flags & 0x07) + 1)).has_value(); }
 
-    // Skips to the end of the next whole image and gives its area on the screen; none at the trailer or
+    // Skips to the end of the next whole image and gives the most it holds decoded; none at the trailer or
     // a block cut short.
-    std::optional<std::size_t> NextImageArea(int screenWidth, int screenHeight) {
+    std::optional<std::size_t> NextImageHeld(int screenWidth, int screenHeight) {
         while (true) {
             auto introducer = in_.Byte();
             if (!introducer || *introducer == 0x3B) return std::nullopt;
@@ -368,7 +414,9 @@ private:
                 if (!left || !top || !width || !height || !flags) return std::nullopt;
                 if ((*flags & 0x80) && !SkipPalette(*flags)) return std::nullopt;
                 if (!in_.Byte() || !in_.SkipSubBlocks()) return std::nullopt;
-                return ClipToScreen({*left, *top, *width, *height}, screenWidth, screenHeight).Area();
+                const ImageRect visible =
+                    ClipToScreen({*left, *top, *width, *height}, screenWidth, screenHeight);
+                return GifFrame::MostBytesHeld(visible.width, visible.height);
             } else {
                 return std::nullopt;
             }

@@ -2,6 +2,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -109,14 +111,24 @@ TEST(GifDecoderTest, ACanvasShowsAnyFrameInAnyOrderAsComposedInOrder) {
     EXPECT_EQ(engine::GifCanvas(std::make_shared<engine::GifAnimation>()).Show(0), nullptr);
 }
 
-// Frames keep the indices of their own rectangles, a byte a pixel; the header counts the same, plus the
-// one picture they are composed on.
-TEST(GifDecoderTest, FramesHoldTheirRectanglesIndexedNotFullPictures) {
+// The header counts the one picture frames are composed on and the most each frame may hold; a frame
+// holds only the pixels it draws, so a sparse frame on a large rectangle costs little.
+TEST(GifDecoderTest, FramesHoldTheRunsTheyDrawWithinWhatTheHeaderCounts) {
     const auto animation = GifDecoder::Decode(FourFrames().Bytes());
-    EXPECT_EQ(animation.IndexedBytes(), 16u + 4u + 16u + 4u);
     EXPECT_EQ(animation.CanvasBytes(), 4u * 4u * 4u);
-    EXPECT_EQ(GifDecoder::ReadHeader(FourFrames().Bytes()).decodedBytes,
-              animation.CanvasBytes() + animation.IndexedBytes());
+    EXPECT_LE(animation.CanvasBytes() + animation.IndexedBytes(),
+              GifDecoder::ReadHeader(FourFrames().Bytes()).decodedBytes);
+
+    MediaGifWriter sparse(200, 100, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}});
+    auto frame = MediaGifWriter::Filled(0, 0, 200, 100, kKey);
+    frame.transparentIndex = kKey;
+    for (int i = 0; i < 50; ++i) frame.indices[static_cast<std::size_t>(i * 2 * 200 + i * 3)] = kRed;
+    sparse.Add(frame);
+    const auto decoded = GifDecoder::Decode(sparse.Bytes());
+    ASSERT_EQ(decoded.frames.size(), 1u);
+    EXPECT_EQ(decoded.frames[0].indices.size(), 50u);
+    EXPECT_EQ(decoded.IndexedBytes(), 50u * (1 + sizeof(engine::GifRun)));
+    EXPECT_EQ(DrawFrame(decoded, 0).substr(0, 5), "R....");
 }
 
 // Two frames of 256 colours each, from their own colour tables, side by side: the composed picture
@@ -236,7 +248,7 @@ TEST(GifDecoderTest, FramesDeclaringHugeRectanglesAreClippedToTheScreen) {
     const auto animation = GifDecoder::Decode(bytes);
     ASSERT_EQ(animation.frames.size(), 1u);
     EXPECT_EQ(DrawFrame(animation, 0), "RG/..");
-    EXPECT_EQ(GifDecoder::ReadHeader(bytes).decodedBytes, 2u * 2u * 4u + 2u * 2u);
+    EXPECT_EQ(GifDecoder::ReadHeader(bytes).decodedBytes, 2u * 2u * 4u + 2u * (2u + sizeof(engine::GifRun)));
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -268,10 +280,102 @@ TEST(GifDecoderTest, HeaderCountsTheFramesADecodeKeepsWithoutDecodingThem) {
     const auto header = GifDecoder::ReadHeader(gif.Bytes());
     EXPECT_TRUE(header.Decodable());
     EXPECT_EQ(header.width, 4);
-    EXPECT_EQ(header.decodedBytes, 64u + 16u + 4u + 16u + 4u);
+    // Each frame at most its pixels and a run a row: 4 x 4, 2 x 2, 4 x 4, 2 x 2.
+    constexpr std::size_t kRun = sizeof(engine::GifRun);
+    EXPECT_EQ(header.decodedBytes,
+              64u + (16u + 4 * kRun) + (4u + 2 * kRun) + (16u + 4 * kRun) + (4u + 2 * kRun));
     EXPECT_EQ(GifDecoder::ReadHeader(gif.Bytes().substr(0, gif.FrameEnds()[1] + 12)).decodedBytes,
-              64u + 16u + 4u);
+              64u + (16u + 4 * kRun) + (4u + 2 * kRun));
     EXPECT_FALSE(GifDecoder::ReadHeader("GIF89a").Decodable());
+}
+
+// Composes written frames as a whole rectangle of indices each, pixel by pixel: the plain way, for
+// comparing with what the canvas composes from the frames' runs.
+std::vector<std::vector<std::uint8_t>> ComposeWholeRectangles(
+    int width, int height, const std::vector<std::array<std::uint8_t, 3>>& globalPalette,
+    const std::vector<MediaGifWriter::Frame>& frames) {
+    std::vector<std::uint8_t> canvas(static_cast<std::size_t>(width * height * 4), 0);
+    std::vector<std::vector<std::uint8_t>> composed;
+    const auto at = [&](int x, int y) { return static_cast<std::size_t>((y * width + x) * 4); };
+    for (const auto& frame : frames) {
+        const auto before = canvas;
+        const auto& palette = frame.localPalette.empty() ? globalPalette : frame.localPalette;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                const int index = frame.indices[static_cast<std::size_t>(y * frame.width + x)];
+                if (index == frame.transparentIndex) continue;
+                const std::array<std::uint8_t, 3> colour = static_cast<std::size_t>(index) < palette.size()
+                                                               ? palette[static_cast<std::size_t>(index)]
+                                                               : std::array<std::uint8_t, 3>{};
+                const std::size_t pixel = at(frame.left + x, frame.top + y);
+                std::copy(colour.begin(), colour.end(), canvas.begin() + static_cast<std::ptrdiff_t>(pixel));
+                canvas[pixel + 3] = 255;
+            }
+        composed.push_back(canvas);
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                const std::size_t pixel = at(frame.left + x, frame.top + y);
+                for (std::size_t c = 0; c < 4; ++c) {
+                    if (frame.disposal == MediaGifWriter::Disposal::RestoreBackground) canvas[pixel + c] = 0;
+                    if (frame.disposal == MediaGifWriter::Disposal::RestorePrevious)
+                        canvas[pixel + c] = before[pixel + c];
+                }
+            }
+    }
+    return composed;
+}
+
+// Random GIFs of every disposal, with and without a see-through index (in stretches short and long),
+// plain and interlaced, with the global palette or their own: every frame the canvas composes from the
+// runs equals the frame composed from the whole rectangles, in order and out of it.
+TEST(GifDecoderTest, FramesComposedFromRunsEqualFramesComposedFromWholeRectangles) {
+    std::uint32_t state = 2026;
+    const auto next = [&](int below) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(below));
+    };
+    constexpr int kWidth = 40, kHeight = 30;
+    for (int gifNumber = 0; gifNumber < 12; ++gifNumber) {
+        std::vector<std::array<std::uint8_t, 3>> palette;
+        for (int i = 0; i < 16; ++i)
+            palette.push_back({static_cast<std::uint8_t>(i * 15), static_cast<std::uint8_t>(gifNumber), 200});
+        MediaGifWriter gif(kWidth, kHeight, palette);
+        std::vector<MediaGifWriter::Frame> frames;
+        for (int f = 0; f < 8; ++f) {
+            MediaGifWriter::Frame frame;
+            frame.left = next(kWidth / 2);
+            frame.top = next(kHeight / 2);
+            frame.width = 1 + next(kWidth - frame.left);
+            frame.height = 1 + next(kHeight - frame.top);
+            frame.disposal = static_cast<MediaGifWriter::Disposal>(next(4));
+            frame.interlaced = next(2) == 1;
+            if (next(3) == 0)
+                for (int i = 0; i < 8; ++i)
+                    frame.localPalette.push_back(
+                        {static_cast<std::uint8_t>(i * 30), 99, static_cast<std::uint8_t>(f)});
+            const int colours = frame.localPalette.empty() ? 16 : 8;
+            frame.transparentIndex = next(4) == 0 ? -1 : next(colours);
+            while (frame.indices.size() < static_cast<std::size_t>(frame.width * frame.height)) {
+                const bool seeThrough = frame.transparentIndex >= 0 && next(2) == 0;
+                const int stretch = 1 + next(next(4) == 0 ? 40 : 9);
+                for (int i = 0; i < stretch; ++i)
+                    frame.indices.push_back(
+                        static_cast<std::uint8_t>(seeThrough ? frame.transparentIndex : next(colours)));
+            }
+            frame.indices.resize(static_cast<std::size_t>(frame.width * frame.height));
+            gif.Add(frame);
+            frames.push_back(frame);
+        }
+        const auto expected = ComposeWholeRectangles(kWidth, kHeight, palette, frames);
+        const auto animation = std::make_shared<engine::GifAnimation>(GifDecoder::Decode(gif.Bytes()));
+        ASSERT_EQ(animation->frames.size(), frames.size()) << "GIF " << gifNumber;
+        EXPECT_LE(animation->CanvasBytes() + animation->IndexedBytes(),
+                  GifDecoder::ReadHeader(gif.Bytes()).decodedBytes);
+        engine::GifCanvas canvas(animation);
+        for (const std::size_t frame : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 5u, 2u, 7u})
+            EXPECT_EQ(canvas.Show(frame)->Pixels(), expected[frame])
+                << "GIF " << gifNumber << ", frame " << frame;
+    }
 }
 
 }  // namespace
