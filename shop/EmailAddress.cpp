@@ -4,7 +4,7 @@
 
 namespace quilby {
 
-bool EmailAddress::IsAddrSpec(std::string_view text) {
+bool EmailAddress::IsBareAddress(std::string_view text) {
     const std::size_t at = LocalPartEnd(text);
     if (at == std::string_view::npos) return false;
     const std::string_view local = text.substr(0, at);

@@ -4,12 +4,12 @@
 
 namespace quilby {
 
-// RFC 5322's addr-spec, without its obsolete forms and comments: a dot-atom or quoted local part, "@",
+// RFC 5322's bare address, without its obsolete forms and comments: a dot-atom or quoted local part, "@",
 // and a dot-atom or bracketed literal domain. Bytes from 0x80 on count as atom text (RFC 6532).
 class EmailAddress {
 public:
-    // The whole text is one addr-spec, nothing around it.
-    static bool IsAddrSpec(std::string_view text);
+    // The whole text is one bare address, nothing around it.
+    static bool IsBareAddress(std::string_view text);
 
 private:
     static bool IsAtomText(char c);

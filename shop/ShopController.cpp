@@ -484,7 +484,7 @@ void ShopController::ClickedSend() {
 bool ShopController::IsValidEmail(std::string_view email) {
     const std::string_view trimmed = Trim(email);
     if (trimmed.empty() || trimmed.back() == '.') return false;
-    return EmailAddress::IsAddrSpec(trimmed);
+    return EmailAddress::IsBareAddress(trimmed);
 }
 
 void ShopController::ShowCodeForm() {

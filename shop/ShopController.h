@@ -97,7 +97,7 @@ public:
     static engine::Task<void> EnterUploadMenu();
     // Tells the service of every installed animation that this user has it.
     static engine::Task<void> RefreshDownloadedAnimations();
-    // An addr-spec alone (no display name, no angle brackets) once trimmed, and not ending with ".".
+    // A bare address alone (no display name, no angle brackets) once trimmed, and not ending with ".".
     static bool IsValidEmail(std::string_view email);
     // Without the blanks at either end.
     static std::string_view Trim(std::string_view text);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the upload screen's two thumbnail placeholders: the empty frame shown before a picture is
+"""Draws the upload screen's two stand-in thumbnails: the empty frame shown before a picture is
 taken, and the one shown when the service has no thumbnail of a part being updated. Plain dark squares
 with a soft symbol, 256 pixels, drawn stretched into the thumbnail frames.
 
@@ -32,7 +32,7 @@ def shape(draw_on_big):
     return big.resize((SIZE, SIZE), Image.LANCZOS)
 
 
-def placeholder(top, bottom, symbol_mask, symbol_colour, glow_colour):
+def stand_in(top, bottom, symbol_mask, symbol_colour, glow_colour):
     picture = gradient(top, bottom)
     glow = Image.new("RGBA", (SIZE, SIZE), glow_colour + (0,))
     glow.putalpha(symbol_mask.filter(ImageFilter.GaussianBlur(12)).point(lambda v: int(v * 0.5)))
@@ -63,9 +63,9 @@ def missing_symbol(draw, s):
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     pictures = {
-        "thumbnail_empty.png": placeholder((38, 46, 64), (22, 27, 38), shape(camera_symbol), (150, 162, 186),
+        "thumbnail_empty.png": stand_in((38, 46, 64), (22, 27, 38), shape(camera_symbol), (150, 162, 186),
                                            (79, 140, 255)),
-        "thumbnail_missing.png": placeholder((52, 36, 44), (28, 21, 27), shape(missing_symbol),
+        "thumbnail_missing.png": stand_in((52, 36, 44), (28, 21, 27), shape(missing_symbol),
                                              (226, 186, 194), (255, 110, 130)),
     }
     for name, picture in pictures.items():

@@ -53,7 +53,7 @@ using quilby::WebRequestController;
 using shoptest::kViews;
 namespace fs = std::filesystem;
 
-TEST(ShopEmailTest, AnAddrSpecAloneOnceTrimmedAndNotEndingWithADot) {
+TEST(ShopEmailTest, ABareAddressAloneOnceTrimmedAndNotEndingWithADot) {
     struct Case {
         const char* email;
         bool valid;

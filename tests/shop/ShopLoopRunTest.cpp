@@ -65,13 +65,7 @@ protected:
         TapNode(std::string(kViews) + "AnimationNewUploadView/Content/" + card);
         StepSeconds(3.2);
         ASSERT_TRUE(quilby::SettingsController::IsOpen());
-        engine::Node* list =
-            Scene().Root()->Find("Main/GameCanvas/SettingsView/SelectionMenu/Viewport/Content");
-        engine::Node* picked = nullptr;
-        for (const auto& child : list->Children()) {
-            auto* text = child->Find<engine::Text>("Name");
-            if (!child->IsDestroyed() && text && text->GetText() == "Games") picked = child.get();
-        }
+        engine::Node* picked = SettingsListEntry("Games");
         ASSERT_TRUE(picked) << "the author's own animation is listed";
         TapNode(picked);
         Step();

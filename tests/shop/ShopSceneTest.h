@@ -21,6 +21,7 @@
 #include "engine/core/Task.h"
 #include "engine/platform/KeyFileHolder.h"
 #include "engine/platform/KeyStore.h"
+#include "engine/ui/Text.h"
 #include "launcher/PopupController.h"
 #include "shop/AuthToken.h"
 #include "shop/WebRequestController.h"
@@ -89,6 +90,17 @@ protected:
         return node && node->ActiveInHierarchy();
     }
     bool Popped(const std::string& id) const { return log.Contains("Showing popup! " + id); }
+    // The entry of the settings' animation list with that name, or null.
+    engine::Node* SettingsListEntry(const std::string& name) {
+        engine::Node* list =
+            Scene().Root()->Find("Main/GameCanvas/SettingsView/SelectionMenu/Viewport/Content");
+        if (!list) return nullptr;
+        for (const auto& child : list->Children()) {
+            auto* text = child->Find<engine::Text>("Name");
+            if (!child->IsDestroyed() && text && text->GetText() == name) return child.get();
+        }
+        return nullptr;
+    }
 
     // The code of the newest mail in the service's outbox.
     std::string NewestCode() const {

@@ -187,13 +187,7 @@ protected:
         TapNode(std::string(kViews) + "AnimationNewUploadView/Content/" + card);
         StepSeconds(3.2);
         ASSERT_TRUE(quilby::SettingsController::IsOpen());
-        engine::Node* list =
-            Scene().Root()->Find("Main/GameCanvas/SettingsView/SelectionMenu/Viewport/Content");
-        engine::Node* picked = nullptr;
-        for (const auto& child : list->Children()) {
-            auto* text = child->Find<engine::Text>("Name");
-            if (!child->IsDestroyed() && text && text->GetText() == entry) picked = child.get();
-        }
+        engine::Node* picked = SettingsListEntry(entry);
         ASSERT_TRUE(picked) << "no list entry " << entry;
         TapNode(picked);
         Step();
